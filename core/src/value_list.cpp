@@ -1,12 +1,11 @@
 #include "lomarek/value_list.h"
 
+#include <utility>
+
 #include "lomarek/decimal.h"
 
 namespace lomarek {
 namespace {
-
-// 2 MB of terms at most.
-constexpr std::uint32_t kTermsIntervals = 1u << 16;
 
 constexpr bool IsLineBreak(char c)
 {
@@ -16,22 +15,11 @@ constexpr bool IsLineBreak(char c)
 } // namespace
 
 ValueListConverter::ValueListConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                                       LineEnd lineEnd)
-    : m_method(method),
-      m_x(X),
-      m_y(Y),
-      m_index(X, n),
-      m_lineEnd(lineEnd == LineEnd::CrLf ? "\r\n" : "\n")
+                                       LineEnd lineEnd, Outside outside, std::string outsideText)
+    : m_converter(method, X, Y, n, outside),
+      m_lineEnd(lineEnd == LineEnd::CrLf ? "\r\n" : "\n"),
+      m_outsideText(std::move(outsideText))
 {
-    if (method == Interpolation::Spline) {
-        m_curvatures = BuildSplineCurvatures(X, Y, n);
-        if (n - 1 <= kTermsIntervals) {
-            m_terms.resize(n); // entry 0 unused, as interval numbers start at 1
-            for (std::uint32_t k = 1; k < n; ++k)
-                m_terms[k] = MakeSplineTerms(m_curvatures.data(), X, Y, k);
-            m_curvatures = {};
-        }
-    }
 }
 
 void ValueListConverter::ConvertEntry(std::string_view entry, std::string& output)
@@ -39,42 +27,27 @@ void ValueListConverter::ConvertEntry(std::string_view entry, std::string& outpu
     // Trimming the entry first would change nothing: the reading skips leading
     // white space and ignores whatever follows the number.
     const double x = ParseDecimal(entry);
-    AppendValue(x, m_index.Find(x), output);
+    double y;
+    bool converted;
+    m_converter.Convert(&x, &y, &converted, 1);
+    AppendValue(y, converted, output);
 }
 
 void ValueListConverter::ConvertBatch(std::size_t count, std::string& output)
 {
     for (std::size_t k = 0; k < count; ++k)
         m_values[k] = ParseDecimal(m_batch[k]);
-    m_index.FindBatch(m_values, m_intervals, count);
-#if defined(__GNUC__)
-    for (std::size_t k = 0; k < count; ++k) {
-        if (m_intervals[k] != BracketingIndex::kNone) {
-            __builtin_prefetch(m_y + m_intervals[k]);
-            if (!m_curvatures.empty())
-                __builtin_prefetch(m_curvatures.data() + m_intervals[k]);
-        }
-    }
-#endif
+    m_converter.Convert(m_values, m_results, m_converted, count);
     for (std::size_t k = 0; k < count; ++k)
-        AppendValue(m_values[k], m_intervals[k], output);
+        AppendValue(m_results[k], m_converted[k], output);
 }
 
-void ValueListConverter::AppendValue(double x, std::uint32_t i, std::string& output)
+void ValueListConverter::AppendValue(double y, bool converted, std::string& output)
 {
-    if (i == BracketingIndex::kNone) {
-        output.append("error");
-    } else if (m_method == Interpolation::Linear) {
-        const double* X = m_x;
-        const double* Y = m_y;
-        const double a = (x - X[i]) * (Y[i + 1] - Y[i]);
-        const double b = a / (X[i + 1] - X[i]);
-        AppendFixed(output, b + Y[i]);
-    } else {
-        const double y = m_terms.empty() ? EvaluateSpline(m_curvatures.data(), m_x, m_y, i + 1, x)
-                                         : EvaluateSpline(m_terms[i + 1], m_x, i + 1, x);
+    if (converted)
         AppendFixed(output, y);
-    }
+    else
+        output.append(m_outsideText);
     output.append(m_lineEnd);
 }
 
