@@ -113,11 +113,12 @@ LoadResult ReadRows(ByteSource& source, DepthAgeTable& table)
 
 } // namespace
 
-LoadResult ReadSettingFile(ByteSource& source, DepthAgeTable& table)
+LoadResult ReadSettingFile(ByteSource& source, DepthAgeTable& table, SettingFileObserver* observer)
 {
     table.m_ages.clear();
     table.m_depths.clear();
     table.m_nPoints = 0;
+    (void)observer;
     try {
         return ReadRows(source, table);
     } catch (const std::bad_alloc&) {
@@ -127,7 +128,7 @@ LoadResult ReadSettingFile(ByteSource& source, DepthAgeTable& table)
     }
 }
 
-LoadResult LoadSettingFile(const std::string& path, DepthAgeTable& table)
+LoadResult LoadSettingFile(const std::string& path, DepthAgeTable& table, SettingFileObserver* observer)
 {
     OpenedFile file = OpenRegularFile(path);
     LoadResult result;
@@ -141,7 +142,7 @@ LoadResult LoadSettingFile(const std::string& path, DepthAgeTable& table)
     case OpenStatus::Opened:
         break;
     }
-    return ReadSettingFile(*file.source, table);
+    return ReadSettingFile(*file.source, table, observer);
 }
 
 std::string DescribeLoadFailure(const LoadResult& result)
