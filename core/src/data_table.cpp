@@ -385,10 +385,14 @@ DataTableConverter::Impl::Impl(Interpolation method, const double* X, const doub
     assert(!m_options.columns.empty());
     if (m_options.outside == OutsideRule::Extend)
         m_extender.emplace(method, X, Y, n, Outside::Extend);
-    if (m_options.delimiter == Delimiter::Auto)
+    // Until the first line has shown its delimiter, a quote after any of the
+    // candidates opens a quoted cell.
+    if (m_options.delimiter == Delimiter::Auto) {
         SetSeparators(",;\t ");
-    else
-        SetSeparators(std::string_view(&(m_delimiter = DelimiterByte(m_options.delimiter)), 1));
+    } else {
+        m_delimiter = DelimiterByte(m_options.delimiter);
+        SetSeparators(std::string_view(&m_delimiter, 1));
+    }
     const std::size_t values = kBatchRows * m_options.columns.size();
     m_rows.reserve(kBatchRows);
     m_kinds.reserve(values);
@@ -488,7 +492,6 @@ bool DataTableConverter::Impl::Finish(std::string& output)
     if (m_holding)
         Decide('.', output);
     Flush(output);
-    m_quote = Quote::CellStart;
     return true;
 }
 

@@ -35,7 +35,9 @@ struct DataTableOptions {
     // Cell texts that mean "no value", besides the empty cell, NA, NaN, nan and N/A.
     std::vector<std::string> naTokens;
     Delimiter delimiter = Delimiter::Auto;
-    // Forces the decimal comma; without it a semicolon table's own cells decide.
+    // Forces the decimal comma. Without it a semicolon table's first row that
+    // shows a decimal mark decides (its chosen cells first); rows before it
+    // wait, up to 1000 of them, after which the point is taken.
     bool decimalComma = false;
     // A record (a line, or several when a quoted cell holds line breaks) is
     // held whole up to this size; a longer one is passed through unread.
@@ -55,7 +57,7 @@ struct UnreadableCell {
     std::uint64_t line = 0;         // 1-based line where the record begins
     std::uint32_t columnNumber = 0; // 1-based
     std::string columnName;         // from the header; empty without one
-    std::string text;               // the cell's text, unquoted
+    std::string text;               // the cell's text, unquoted and trimmed, cut at 256 bytes
     bool lineTooLong = false;       // the record exceeded maxRecordBytes and was not read
 };
 
