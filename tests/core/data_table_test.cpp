@@ -210,6 +210,41 @@ TEST(DataTableConverter, ColumnsThatDoNotFit)
     }
 }
 
+TEST(DataTableConverter, OutputFollowsEachPiece)
+{
+    struct PieceCase {
+        const char* name;
+        std::string piece;
+        std::string expected;
+    };
+    const std::vector<PieceCase> cases = {
+        {"comma_table", "id,depth\na,5\nb,1", "id,depth,age\na,5,500.000000\n"},
+        {"semicolon_table_once_a_mark_shows", "id;depth\na;5\nb;1,5\nc", "id;depth;age\na;5;500,000000\nb;1,5;150,000000\n"},
+        {"semicolon_table_before_a_mark_shows", "id;depth\na;5\nb;1\n", "id;depth;age\n"},
+    };
+    for (const PieceCase& c : cases) {
+        DataTableConverter converter(Interpolation::Linear, kDepths.data(), kAges.data(), 3, Columns({"depth"}));
+        std::string output;
+        converter.Feed(c.piece, output);
+        EXPECT_EQ(output, c.expected) << c.name;
+    }
+}
+
+TEST(DataTableConverter, PointTakenAfterAThousandRowsWithoutAMark)
+{
+    std::string input = "id;depth\n";
+    std::string expected = "id;depth;age\n";
+    for (int k = 0; k < 1000; ++k) {
+        input += "a;5\n";
+        expected += "a;5;500.000000\n";
+    }
+    input += "b;1,5\nc;1.5\n";
+    expected += "b;1,5;NA\nc;1.5;150.000000\n";
+    const TableRun run = Convert(input, Columns({"depth"}));
+    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.reports, std::vector<std::string>{"line 1002, column \"depth\": \"1,5\" is not a number"});
+}
+
 TEST(DataTableConverter, CountsEveryCellOnce)
 {
     const TableRun run = Convert("a,b\n5,x\n,25\nNA,15\n\n# c\n",
