@@ -355,7 +355,6 @@ private:
     std::vector<std::string> m_columnNames; // for reports; empty without a header
     std::vector<std::string> m_newNames;
     std::string m_missingCell;
-    std::string m_delimiterText;
 
     // Rows held while the decimal mark is unknown
     std::string m_hold;
@@ -519,25 +518,25 @@ void DataTableConverter::Impl::Dispatch(std::string_view record, std::uint64_t l
         text.remove_prefix(kByteOrderMark.size());
 
     const bool comment = !text.empty() && text.front() == '#';
-    const bool overlong = !comment && record.size() > m_options.maxRecordBytes;
-    if (m_holding && !overlong) {
-        if (comment || IsBlankLine(text))
-            return Hold(record, line, output);
-    }
-    if (comment || (!overlong && IsBlankLine(text))) {
+    const bool tooLong = record.size() > m_options.maxRecordBytes;
+    // A record too long to hold is written at once, as it would be when it
+    // arrives in pieces; rows held before it cannot wait for it.
+    if (m_holding && tooLong)
+        Decide('.', output);
+    if (m_holding && (comment || IsBlankLine(text)))
+        return Hold(record, line, output);
+    if (comment || (!tooLong && IsBlankLine(text))) {
         Flush(output);
         output.append(record);
         return;
     }
-    if (overlong) {
+    if (tooLong) {
         if (m_first) {
             m_error = DataTableError{DataTableErrorKind::FirstLineTooLong,
                                      "line " + std::to_string(line) + ": the first line of the table is longer than " +
                                          std::to_string(m_options.maxRecordBytes) + " bytes"};
             return;
         }
-        if (m_holding)
-            Decide('.', output);
         Flush(output);
         output.append(content);
         m_passingLine = line;
@@ -562,7 +561,6 @@ bool DataTableConverter::Impl::FirstLine(std::string_view content, std::string_v
     if (m_options.delimiter == Delimiter::Auto)
         m_delimiter = DetectDelimiter(text);
     SetSeparators(std::string_view(&m_delimiter, 1));
-    m_delimiterText.assign(1, m_delimiter);
     m_missingCell = CellText(m_options.missing, m_delimiter);
 
     SplitCells(text, m_delimiter, SIZE_MAX, m_cells);
@@ -923,7 +921,7 @@ DataTableConverter::~DataTableConverter() = default;
 
 bool DataTableConverter::Feed(std::string_view bytes, std::string& output)
 {
-    return !m_impl->m_error && m_impl->Feed(bytes, output);
+    return m_impl->Feed(bytes, output);
 }
 
 bool DataTableConverter::Finish(std::string& output)
