@@ -628,7 +628,8 @@ bool DataTableConverter::Impl::ResolveColumns(const std::vector<std::string>& ce
                 if (SameIgnoringCase(names[k], spec))
                     matches.push_back(k);
         if (matches.empty())
-            return fail(DataTableErrorKind::UnknownColumn, "column " + Quoted(spec) + " is not in the header" + columns);
+            return fail(DataTableErrorKind::UnknownColumn,
+                        "column " + Quoted(spec) + " is not in the header" + columns);
         if (matches.size() > 1) {
             std::string which;
             for (std::size_t k = 0; k < matches.size(); ++k) {

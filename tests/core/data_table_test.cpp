@@ -105,7 +105,8 @@ std::vector<Case> Cases()
           "line 7, column \"depth\": \"inf\" is not a number"}},
         {"unreadable_without_a_header", "a,5\nb,\"x\ty\"\n", Columns({"2"}), "a,5,500.000000\nb,\"x\ty\",NA\n",
          {"line 2, column 2: \"x\\x09y\" is not a number"}},
-        {"decimal_comma_detected", "id;depth\na;5,5\nb;15\n", depth, "id;depth;age\na;5,5;550,000000\nb;15;2000,000000\n"},
+        {"decimal_comma_detected", "id;depth\na;5,5\nb;15\n", depth,
+         "id;depth;age\na;5,5;550,000000\nb;15;2000,000000\n"},
         {"decimal_comma_shown_by_a_later_row", "id;depth;x\na;5;1\n# c\nb;15;2,5\n", depth,
          "id;depth;x;age\na;5;1;500,000000\n# c\nb;15;2,5;2000,000000\n"},
         {"no_mark_shown_means_points", "depth;x\n5;1\n", depth, "depth;x;age\n5;1;500.000000\n"},
@@ -113,7 +114,8 @@ std::vector<Case> Cases()
          {"line 3, column \"depth\": \"1.5\" is not a number"}},
         {"decimal_comma_given_with_commas", "id,depth\na,\"5,5\"\n",
          Columns({"depth"}, [](auto& o) { o.decimalComma = true; }), "id,depth,age\na,\"5,5\",\"550,000000\"\n"},
-        {"decimal_comma_given_with_tabs", "depth\tx\n5,5\t1\n", Columns({"depth"}, [](auto& o) { o.decimalComma = true; }),
+        {"decimal_comma_given_with_tabs", "depth\tx\n5,5\t1\n",
+         Columns({"depth"}, [](auto& o) { o.decimalComma = true; }),
          "depth\tx\tage\n5,5\t1\t550,000000\n"},
         {"two_columns", "top,bottom\n5,15\n,NA\n", Columns({"top", "bottom"}),
          "top,bottom,age,age_2\n5,15,500.000000,2000.000000\n,NA,NA,NA\n"},
@@ -141,7 +143,8 @@ std::vector<Case> Cases()
         {"long_comment_ends_the_wait_for_a_mark", "depth;x\n5;1\n# aaaaaaaaaaaaaaaaaaaa\n15;2,5\n",
          Columns({"depth"}, [](auto& o) { o.maxRecordBytes = 16; }),
          "depth;x;age\n5;1;500.000000\n# aaaaaaaaaaaaaaaaaaaa\n15;2,5;2000.000000\n"},
-        {"unclosed_quote_runs_to_the_end", "depth,x\n5,\"abc\n15,d\n", depth, "depth,x,age\n5,\"abc\n15,d,500.000000\n"},
+        {"unclosed_quote_runs_to_the_end", "depth,x\n5,\"abc\n15,d\n", depth,
+         "depth,x,age\n5,\"abc\n15,d,500.000000\n"},
         {"only_comments", "# a\n\n", depth, "# a\n\n"},
         {"empty", "", depth, ""},
     };
@@ -222,7 +225,8 @@ TEST(DataTableConverter, OutputFollowsEachPiece)
     };
     const std::vector<PieceCase> cases = {
         {"comma_table", "id,depth\na,5\nb,1", "id,depth,age\na,5,500.000000\n"},
-        {"semicolon_table_once_a_mark_shows", "id;depth\na;5\nb;1,5\nc", "id;depth;age\na;5;500,000000\nb;1,5;150,000000\n"},
+        {"semicolon_table_once_a_mark_shows", "id;depth\na;5\nb;1,5\nc",
+         "id;depth;age\na;5;500,000000\nb;1,5;150,000000\n"},
         {"semicolon_table_before_a_mark_shows", "id;depth\na;5\nb;1\n", "id;depth;age\n"},
     };
     for (const PieceCase& c : cases) {
