@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the conversion benchmarks, then measures the peak memory of
+# Runs the conversion and data-table benchmarks, then measures the peak memory of
 # lomarek-convert on a list of 1,000,000 values.
 set -euo pipefail
 build=${1:-build}
 "$build/bench/conversion_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+"$build/bench/data_table_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

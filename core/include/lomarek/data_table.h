@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lomarek/conversion.h"
+
+namespace lomarek {
+
+enum class Delimiter { Auto, Comma, Semicolon, Tab, Space };
+
+// What is written for a value that no interval of the source column contains.
+enum class OutsideRule {
+    Missing, // the missing marker
+    Error,   // the word "error", as in the value lists
+    Extend,  // the value on the end interval the plot's curve uses (Outside::Extend)
+};
+
+struct DataTableOptions {
+    // The columns to convert: header names or 1-based numbers. Each one
+    // appends one new column, in this order.
+    std::vector<std::string> columns;
+    // The new columns' names: names[k] for column k where given, else
+    // baseName, baseName_2, ... as far as the header does not use them.
+    std::string baseName = "age";
+    std::vector<std::string> names;
+    OutsideRule outside = OutsideRule::Missing;
+    std::string missing = "NA";
+    // Cell texts that mean "no value", besides the empty cell, NA, NaN, nan and N/A.
+    std::vector<std::string> naTokens;
+    Delimiter delimiter = Delimiter::Auto;
+    // Forces the decimal comma. Without it a semicolon table's first row that
+    // shows a decimal mark decides (its chosen cells first); rows before it
+    // wait, up to 1000 of them, after which the point is taken.
+    bool decimalComma = false;
+    // A record (a line, or several when a quoted cell holds line breaks) is
+    // held whole up to this size; a longer one is passed through unread.
+    std::size_t maxRecordBytes = std::size_t{1} << 20;
+};
+
+enum class DataTableErrorKind { UnknownColumn, AmbiguousColumn, NoSuchColumnNumber, FirstLineTooLong };
+
+// A table the options do not fit; message is the text to show the user.
+struct DataTableError {
+    DataTableErrorKind kind;
+    std::string message;
+};
+
+// A chosen cell that holds text that is neither a number nor a missing token.
+struct UnreadableCell {
+    std::uint64_t line = 0;         // 1-based line where the record begins
+    std::uint32_t columnNumber = 0; // 1-based
+    std::string columnName;         // from the header; empty without one
+    std::string text;               // the cell's text, unquoted and trimmed, cut at 256 bytes
+    bool lineTooLong = false;       // the record exceeded maxRecordBytes and was not read
+};
+
+// "line 14, column "depth_cm": "12.5cm" is not a number"
+std::string DescribeUnreadable(const UnreadableCell& cell);
+
+// Counts of the chosen cells; each cell is in exactly one of them.
+struct DataTableSummary {
+    std::uint64_t converted = 0; // inside the table
+    std::uint64_t missing = 0;   // empty, missing tokens, absent cells
+    std::uint64_t outside = 0;   // written after the outside rule
+    std::uint64_t unreadable = 0;
+};
+
+// "120 values converted, 3 missing, 1 outside the table, 0 unreadable"
+std::string DescribeSummary(const DataTableSummary& summary);
+
+// Adds converted columns to a delimited data table while keeping every
+// original byte: each line is written back as it came, its line end last,
+// with the delimiter and the new cells put in before that line end. Bytes may
+// arrive in pieces of any size; output follows each piece, and memory stays
+// bounded by the longest record and a batch of rows.
+class DataTableConverter {
+public:
+    using UnreadableReport = std::function<void(const UnreadableCell&)>;
+
+    // X, Y: the source and target columns, n >= 2 entries each; they must
+    // outlive the converter unchanged. options.columns must not be empty.
+    DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
+                       DataTableOptions options, UnreadableReport report = {});
+    ~DataTableConverter();
+    DataTableConverter(const DataTableConverter&) = delete;
+    DataTableConverter& operator=(const DataTableConverter&) = delete;
+
+    // Appends the output of every record that ends inside bytes. Returns
+    // false, and ignores all further input, once the table does not fit the
+    // options (see Error).
+    bool Feed(std::string_view bytes, std::string& output);
+    // Appends the output of a record still open at the end of the input.
+    bool Finish(std::string& output);
+
+    const std::optional<DataTableError>& Error() const;
+    const DataTableSummary& Summary() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace lomarek
