@@ -291,7 +291,7 @@ void CLomarekView::OnBnClickedBrowse()
 // are the same for both methods.
 bool CLomarekView::LoadSettingFile()
 {
-    const TableCheck check = CheckSettingFile(m_strSettingFile, Interpolation::Linear, m_table);
+    const TableCheck check = CheckSettingFile(m_strSettingFile, Interpolation::Linear, m_table, CheckDetail::Counts);
     m_editSettingFile->setToolTip(ToControl(TableStateText(check)));
     return check.load.ok();
 }

@@ -84,8 +84,8 @@ int DecimalsOf(double value)
 
 class Checker {
 public:
-    Checker(const DepthAgeTable& table, const ReadingLog& log, Interpolation method, TableCheck& check)
-        : m_table(table), m_log(log), m_method(method), m_check(check), m_n(table.m_nPoints)
+    Checker(const DepthAgeTable& table, const ReadingLog& log, Interpolation method, bool keep, TableCheck& check)
+        : m_table(table), m_log(log), m_method(method), m_keep(keep), m_check(check), m_n(table.m_nPoints)
     {
     }
 
@@ -97,9 +97,10 @@ public:
             const std::size_t row = static_cast<std::size_t>(
                 std::lower_bound(m_log.rowLines.begin(), m_log.rowLines.end(), report.line) - m_log.rowLines.begin());
             if (report.otherSeparators) {
-                Warn(report.line, report.separator == ' '
-                                      ? "the first space separates depth from age, although the line also holds a tab or comma"
-                                      : "the first tab separates depth from age, although the line also holds a comma");
+                Warn(report.line,
+                     report.separator == ' '
+                         ? "the first space separates depth from age, although the line also holds a tab or comma"
+                         : "the first tab separates depth from age, although the line also holds a comma");
             }
             if (row < m_table.m_depths.size() && row < m_table.m_ages.size()) {
                 FieldFinding(report.line, "depth", report.depth, m_table.m_depths[row]);
@@ -107,7 +108,8 @@ public:
             }
         }
         for (const std::uint64_t line : m_log.loneCarriageReturns)
-            Warn(line, "a carriage return without a line feed does not end a line: lines that end in CR alone run together");
+            Warn(line, "a carriage return without a line feed does not end a line: lines that end in CR alone run "
+                       "together");
         for (const std::uint64_t line : m_log.endOfText)
             Warn(line, "a Ctrl-Z (byte 0x1A) ends the input here: nothing after it is read");
     }
@@ -127,13 +129,31 @@ public:
 private:
     std::uint64_t LineOf(std::uint32_t row) const { return m_log.rowLines[row]; }
     std::string Line(std::uint32_t row) const { return "line " + std::to_string(LineOf(row)); }
+    // The interval that ends at row k.
+    std::string Span(std::uint32_t k) const { return " from " + Line(k - 1) + " to here"; }
 
-    void Add(std::uint64_t line, Severity severity, std::string message)
+    // The message is only written when the findings are kept.
+    template <class Message>
+    void Add(std::uint64_t line, Severity severity, const Message& message)
     {
-        m_check.findings.push_back({line, severity, std::move(message)});
+        ++(severity == Severity::Warning ? m_check.warnings : m_check.notes);
+        if (m_keep)
+            m_check.findings.push_back({line, severity, message()});
     }
-    void Warn(std::uint64_t line, std::string message) { Add(line, Severity::Warning, std::move(message)); }
-    void Note(std::uint64_t line, std::string message) { Add(line, Severity::Note, std::move(message)); }
+    template <class Message>
+    void Warn(std::uint64_t line, const Message& message)
+    {
+        Add(line, Severity::Warning, message);
+    }
+    void Warn(std::uint64_t line, const char* text)
+    {
+        Add(line, Severity::Warning, [text] { return std::string(text); });
+    }
+    template <class Message>
+    void Note(std::uint64_t line, const Message& message)
+    {
+        Add(line, Severity::Note, message);
+    }
 
     void FieldFinding(std::uint64_t line, const std::string& field, FieldReading reading, double value)
     {
@@ -141,13 +161,15 @@ private:
         case FieldReading::Number:
             return;
         case FieldReading::TrailingText:
-            Warn(line, "text after the " + field + "'s number is ignored: it reads as " + Shortest(value));
+            Warn(line, [&] {
+                return "text after the " + field + "'s number is ignored: it reads as " + Shortest(value);
+            });
             return;
         case FieldReading::NoNumber:
-            Warn(line, "the " + field + " holds no number and reads as 0");
+            Warn(line, [&] { return "the " + field + " holds no number and reads as 0"; });
             return;
         case FieldReading::DecimalCommaCut:
-            Warn(line, "a decimal comma cuts the " + field + " short: it reads as " + Shortest(value));
+            Warn(line, [&] { return "a decimal comma cuts the " + field + " short: it reads as " + Shortest(value); });
             return;
         }
     }
@@ -171,17 +193,24 @@ private:
             falls = falls || X[k] < X[k - 1];
             if (X[k] == X[k - 1]) {
                 repeats = true;
-                Warn(LineOf(k), name + " " + Shortest(X[k]) + " repeats that of " + Line(k - 1) + ": " +
-                                    (m_method == Interpolation::Spline
-                                         ? name + "s converted on this interval of no width and on the intervals beside it give nan or inf"
-                                         : (name == "age" ? "an " : "a ") + name + " converted on this interval of no width gives nan or inf"));
+                Warn(LineOf(k), [&] {
+                    const std::string consequence =
+                        m_method == Interpolation::Spline
+                            ? name + "s converted on this interval of no width and on the intervals beside it give nan "
+                                     "or inf"
+                            : (name == "age" ? "an " : "a ") + name +
+                                  " converted on this interval of no width gives nan or inf";
+                    return name + " " + Shortest(X[k]) + " repeats that of " + Line(k - 1) + ": " + consequence;
+                });
             }
         }
         summary.direction = rises ? (falls ? ColumnDirection::Changing : ColumnDirection::Increasing)
                                   : (falls ? ColumnDirection::Decreasing : ColumnDirection::Constant);
         if (summary.direction == ColumnDirection::Decreasing) {
-            Warn(LineOf(0), name + " decreases down the table: every " + name + " converts to \"error\"" +
-                                (repeats ? " except a repeated one, which gives nan or inf" : ""));
+            Warn(LineOf(0), [&] {
+                return name + " decreases down the table: every " + name + " converts to \"error\"" +
+                       (repeats ? " except a repeated one, which gives nan or inf" : "");
+            });
         }
         if (summary.direction == ColumnDirection::Changing) {
             TurnFindings(name, X);
@@ -205,12 +234,16 @@ private:
                     std::uint32_t bottom = k;
                     while (bottom + 1 < m_n && !(X[bottom + 1] > X[bottom]))
                         ++bottom;
-                    Warn(LineOf(turn), name + " turns from increasing to decreasing here: no " + name +
-                                           " converts on the falling intervals down to " + Line(bottom));
+                    Warn(LineOf(turn), [&] {
+                        return name + " turns from increasing to decreasing here: no " + name +
+                               " converts on the falling intervals down to " + Line(bottom);
+                    });
                 } else {
-                    Warn(LineOf(turn), name + " turns from decreasing to increasing here" +
-                                           (turned ? std::string()
-                                                   : ": no " + name + " converts on the falling intervals from " + Line(0)));
+                    Warn(LineOf(turn), [&] {
+                        return name + " turns from decreasing to increasing here" +
+                               (turned ? std::string()
+                                       : ": no " + name + " converts on the falling intervals from " + Line(0));
+                    });
                 }
                 turned = true;
             }
@@ -230,8 +263,10 @@ private:
                 continue;
             auto after = covered.upper_bound(low);
             if (low < high && after != covered.begin() && std::prev(after)->second >= high) {
-                Warn(LineOf(i + 1), "no " + name + " reaches the interval from " + Line(i) +
-                                        " to here: earlier intervals hold every " + name + " in it, and the first one wins");
+                Warn(LineOf(i + 1), [&] {
+                    return "no " + name + " reaches the interval from " + Line(i) +
+                           " to here: earlier intervals hold every " + name + " in it, and the first one wins";
+                });
                 continue;
             }
             auto first = after;
@@ -256,19 +291,21 @@ private:
         rates.reserve(m_n - 1);
         for (std::uint32_t k = 1; k < m_n; ++k) {
             const double rate = (d[k] - d[k - 1]) / (a[k] - a[k - 1]);
-            const std::string span = " from " + Line(k - 1) + " to here";
             if (std::isnan(rate)) {
-                Warn(LineOf(k), "the sedimentation rate" + span + " is not a number");
+                Warn(LineOf(k), [&] { return "the sedimentation rate" + Span(k) + " is not a number"; });
                 continue;
             }
             rates.push_back(rate);
-            if (rate < 0)
-                Warn(LineOf(k), "negative sedimentation rate " + Significant(rate) + span +
-                                    ": depth and age change in opposite directions (an age reversal)");
-            else if (rate == 0)
-                Warn(LineOf(k), "zero sedimentation rate" + span);
-            else if (std::isinf(rate))
-                Warn(LineOf(k), "infinite sedimentation rate" + span);
+            if (rate < 0) {
+                Warn(LineOf(k), [&] {
+                    return "negative sedimentation rate " + Significant(rate) + Span(k) +
+                           ": depth and age change in opposite directions (an age reversal)";
+                });
+            } else if (rate == 0) {
+                Warn(LineOf(k), [&] { return "zero sedimentation rate" + Span(k); });
+            } else if (std::isinf(rate)) {
+                Warn(LineOf(k), [&] { return "infinite sedimentation rate" + Span(k); });
+            }
         }
         if (rates.empty())
             return;
@@ -301,9 +338,11 @@ private:
             std::uint32_t end = j;
             while (end + 1 < kCurveSamples - 1 && CurveTurnsBack(curve, end + 1))
                 ++end;
-            Note(LineOf(index.Find(curve.ages[j])), "the cubic spline's curve of depth over age turns back between ages " +
-                                                        Fixed(curve.ages[j], decimals) + " and " +
-                                                        Fixed(curve.ages[end + 1], decimals) + " (drawn red in the plot)");
+            Note(LineOf(index.Find(curve.ages[j])), [&] {
+                return "the cubic spline's curve of depth over age turns back between ages " +
+                       Fixed(curve.ages[j], decimals) + " and " + Fixed(curve.ages[end + 1], decimals) +
+                       " (drawn red in the plot)";
+            });
             j = end;
         }
     }
@@ -360,26 +399,30 @@ private:
             const double high = std::max(Y[k - 1], Y[k]);
             if (!converted[c] || !(ages[c] < low || ages[c] > high))
                 continue;
-            Note(LineOf(k), "the depth-to-age spline overshoots between " + Line(k - 1) + " and here: depth " +
-                                AsConverted(depths[c]) + " converts to age " + AsConverted(ages[c]) +
-                                ", beyond the tie ages " + Shortest(Y[k - 1]) + " and " + Shortest(Y[k]));
+            Note(LineOf(k), [&] {
+                return "the depth-to-age spline overshoots between " + Line(k - 1) + " and here: depth " +
+                       AsConverted(depths[c]) + " converts to age " + AsConverted(ages[c]) + ", beyond the tie ages " +
+                       Shortest(Y[k - 1]) + " and " + Shortest(Y[k]);
+            });
         }
     }
 
     const DepthAgeTable& m_table;
     const ReadingLog& m_log;
     Interpolation m_method;
+    bool m_keep;
     TableCheck& m_check;
     std::uint32_t m_n;
 };
 
 // A check too large for the memory fails the load, as a table too large does.
-TableCheck Check(LoadResult load, DepthAgeTable& table, const ReadingLog& log, Interpolation method)
+TableCheck Check(LoadResult load, DepthAgeTable& table, const ReadingLog& log, Interpolation method,
+                 CheckDetail detail)
 {
     TableCheck check;
     check.load = load;
     try {
-        Checker checker(table, log, method, check);
+        Checker checker(table, log, method, detail == CheckDetail::Findings, check);
         checker.ReadingFindings();
         if (load.ok())
             checker.TableFindings();
@@ -391,8 +434,6 @@ TableCheck Check(LoadResult load, DepthAgeTable& table, const ReadingLog& log, I
     }
     std::stable_sort(check.findings.begin(), check.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });
-    for (const Finding& finding : check.findings)
-        ++(finding.severity == Severity::Warning ? check.warnings : check.notes);
     return check;
 }
 
@@ -423,18 +464,18 @@ std::string Counted(std::size_t count, const std::string& thing)
 
 } // namespace
 
-TableCheck CheckSettingFile(const std::string& path, Interpolation method, DepthAgeTable& table)
+TableCheck CheckSettingFile(const std::string& path, Interpolation method, DepthAgeTable& table, CheckDetail detail)
 {
     ReadingLog log;
     const LoadResult load = LoadSettingFile(path, table, &log);
-    return Check(load, table, log, method);
+    return Check(load, table, log, method, detail);
 }
 
-TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table)
+TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table, CheckDetail detail)
 {
     ReadingLog log;
     const LoadResult load = ReadSettingFile(source, table, &log);
-    return Check(load, table, log, method);
+    return Check(load, table, log, method, detail);
 }
 
 std::string FormatCheckReport(const std::string& name, const TableCheck& check)
@@ -469,7 +510,8 @@ std::string TableStateText(const TableCheck& check)
 {
     if (!check.load.ok())
         return DescribeLoadFailure(check.load);
-    std::string text = std::to_string(check.rows) + " tie points, depth " + Range(check.depth) + ", age " + Range(check.age);
+    std::string text =
+        std::to_string(check.rows) + " tie points, depth " + Range(check.depth) + ", age " + Range(check.age);
     if (check.warnings > 0) {
         text += "; " + Counted(check.warnings, "warning") + ": lomarek-convert --check shows " +
                 (check.warnings == 1 ? "it" : "them");

@@ -192,6 +192,14 @@ TEST(CheckSettingFile, ReportsEachFindingWithItsLine)
         EXPECT_EQ(check.load.status, c.status);
         EXPECT_EQ(FormatCheckReport("t.txt", check), c.report);
 
+        DepthAgeTable counted;
+        MemorySource once(c.text);
+        const TableCheck counts = CheckSettingFile(once, c.method, counted, CheckDetail::Counts);
+        EXPECT_TRUE(counts.findings.empty());
+        EXPECT_EQ(counts.warnings, check.warnings);
+        EXPECT_EQ(counts.notes, check.notes);
+        EXPECT_EQ(TableStateText(counts), TableStateText(check));
+
         DepthAgeTable loaded;
         MemorySource again(c.text);
         const LoadResult plain = ReadSettingFile(again, loaded);

@@ -54,11 +54,17 @@ struct TableCheck {
     RateSummary rate;
 };
 
+// Counts alone cost little more than a load; a table with a finding on every
+// line would otherwise hold a message per line.
+enum class CheckDetail { Findings, Counts };
+
 // Loads the file into table exactly as LoadSettingFile does and checks what
 // it read. The method decides the spline notes; every warning is the same
-// for both methods.
-TableCheck CheckSettingFile(const std::string& path, Interpolation method, DepthAgeTable& table);
-TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table);
+// for both methods. With CheckDetail::Counts, findings stays empty.
+TableCheck CheckSettingFile(const std::string& path, Interpolation method, DepthAgeTable& table,
+                            CheckDetail detail = CheckDetail::Findings);
+TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table,
+                            CheckDetail detail = CheckDetail::Findings);
 
 // The converter's --check report: one "NAME:LINE: warning: ..." or
 // "NAME:LINE: note: ..." line per finding, then for a loaded table the
