@@ -47,8 +47,8 @@ class TableBuilder {
 public:
     TableBuilder(DepthAgeTable& table, SettingFileObserver* observer) : m_table(table), m_observer(observer) {}
 
-    // false once a data line without separator was met. A line feed has been
-    // cut off line, and with it the carriage return before it.
+    // false once a data line without separator was met. The line comes
+    // without its line feed and the carriage return before that.
     bool TakeLine(std::string_view line)
     {
         ++m_lineNumber;

@@ -127,7 +127,7 @@ public:
     }
 
 private:
-    std::uint64_t LineOf(std::uint32_t row) const { return m_log.rowLines[row]; }
+    std::uint64_t LineOf(std::uint32_t row) const { return row < m_log.rowLines.size() ? m_log.rowLines[row] : 0; }
     std::string Line(std::uint32_t row) const { return "line " + std::to_string(LineOf(row)); }
     // The interval that ends at row k.
     std::string Span(std::uint32_t k) const { return " from " + Line(k - 1) + " to here"; }
