@@ -8,6 +8,7 @@
 #include <streambuf>
 
 #include "lomarek/depth_age_table.h"
+#include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
 #include "lomarek_version.h"
 
@@ -17,8 +18,13 @@ namespace {
 constexpr std::size_t kInputBlock = 1 << 16;
 constexpr std::size_t kOutputBlock = 1 << 16;
 
+// The --check exit status when the table loads with warnings; 1 and 2 keep
+// their meanings, 3 belongs to unreadable cells of a data table.
+constexpr int kCheckWarnings = 4;
+
 constexpr const char* kUsage =
     "usage: lomarek-convert --table FILE [--method linear|\"cubic spline\"] [--to age|depth] [--crlf] [INPUT]\n"
+    "       lomarek-convert --check --table FILE [--method linear|\"cubic spline\"] [--crlf]\n"
     "\n"
     "Converts a list of depths into ages (--to age, the default) or of ages into\n"
     "depths (--to depth) through the tie points of a depth-age setting file.\n"
@@ -31,6 +37,9 @@ constexpr const char* kUsage =
     "  --to age       convert depths to ages (the default)\n"
     "  --to depth     convert ages to depths\n"
     "  --crlf         end the output lines with CR-LF instead of LF\n"
+    "  --check        report what in the table may give wrong values, one\n"
+    "                 FILE:LINE: warning: (or note:) line each, and a summary;\n"
+    "                 exit status 0 without warnings, 4 with warnings\n"
     "  --help         show this help\n"
     "  --version      show the version\n";
 
@@ -39,6 +48,7 @@ struct Options {
     Interpolation method = Interpolation::Linear;
     bool toDepth = false;
     bool crlf = false;
+    bool check = false;
     std::string input = "-";
     bool help = false;
     bool version = false;
@@ -86,13 +96,15 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
                 return args[++a];
             return std::nullopt;
         };
-        if (arg == "--help" || arg == "--version" || arg == "--crlf") {
+        if (arg == "--help" || arg == "--version" || arg == "--crlf" || arg == "--check") {
             if (value)
                 return "option '" + arg + "' takes no value";
             if (arg == "--help")
                 options.help = true;
             else if (arg == "--version")
                 options.version = true;
+            else if (arg == "--check")
+                options.check = true;
             else
                 options.crlf = true;
         } else if (arg == "--table") {
@@ -125,7 +137,36 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
     }
     if (!options.help && !options.version && !haveTable)
         return "option '--table' is required";
+    if (options.check && haveInput)
+        return "option '--check' takes no INPUT";
     return std::nullopt;
+}
+
+int RunCheck(const Options& options, std::ostream& out, std::ostream& err)
+{
+    DepthAgeTable table;
+    const TableCheck check = CheckSettingFile(options.table, options.method, table);
+    std::string report = FormatCheckReport(options.table, check);
+    if (options.crlf) {
+        std::string lines;
+        for (const char c : report) {
+            if (c == '\n')
+                lines += '\r';
+            lines += c;
+        }
+        report = std::move(lines);
+    }
+    out.write(report.data(), static_cast<std::streamsize>(report.size()));
+    out.flush();
+    if (!check.load.ok()) {
+        err << "Depth-Age Setting File Error: " << options.table << ": " << DescribeLoadFailure(check.load) << "\n";
+        return 1;
+    }
+    if (!out) {
+        err << "lomarek-convert: cannot write the output\n";
+        return 1;
+    }
+    return check.warnings > 0 ? kCheckWarnings : 0;
 }
 
 // Converts everything the stream holds. A read is satisfied with what is
@@ -173,6 +214,9 @@ int RunConvert(const std::vector<std::string>& args, std::istream& in, std::ostr
         out << "lomarek-convert " << LOMAREK_VERSION << "\n";
         return 0;
     }
+
+    if (options.check)
+        return RunCheck(options, out, err);
 
     DepthAgeTable table;
     const LoadResult loaded = LoadSettingFile(options.table, table);

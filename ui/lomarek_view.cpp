@@ -20,6 +20,7 @@
 #include "dialogs.h"
 #include "form_units.h"
 #include "lomarek/plot_surface.h"
+#include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
 #include "main_frame.h"
 
@@ -286,9 +287,13 @@ void CLomarekView::OnBnClickedBrowse()
     SetSettingFileText(*chosen);
 }
 
+// The path box's tooltip tells what the load found; the warnings it counts
+// are the same for both methods.
 bool CLomarekView::LoadSettingFile()
 {
-    return lomarek::LoadSettingFile(m_strSettingFile, m_table).ok();
+    const TableCheck check = CheckSettingFile(m_strSettingFile, Interpolation::Linear, m_table, CheckDetail::Counts);
+    m_editSettingFile->setToolTip(ToControl(TableStateText(check)));
+    return check.load.ok();
 }
 
 void CLomarekView::UpdatePlotScales()

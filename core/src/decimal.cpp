@@ -92,56 +92,84 @@ bool FastPath(const char* intBegin, const char* intEnd, const char* fracBegin, c
     return true;
 }
 
-} // namespace
+// The parts of the number that begins text, as atof reads it.
+struct DecimalText {
+    bool found = false;
+    bool negative = false;
+    const char* intBegin = nullptr;
+    const char* intEnd = nullptr;
+    const char* fracBegin = nullptr;
+    const char* fracEnd = nullptr;
+    const char* expBegin = nullptr;
+    const char* expEnd = nullptr;
+    const char* end = nullptr; // just past the number
+};
 
-double ParseDecimal(std::string_view text) noexcept
+DecimalText ScanDecimal(std::string_view text) noexcept
 {
+    DecimalText number;
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end && IsSpace(*p))
         ++p;
-    bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
+        number.negative = *p == '-';
         ++p;
     }
-    const char* const intBegin = p;
+    number.intBegin = p;
     while (p != end && IsDigit(*p))
         ++p;
-    const char* const intEnd = p;
-    const char* fracBegin = p;
-    const char* fracEnd = p;
+    number.intEnd = p;
+    number.fracBegin = p;
+    number.fracEnd = p;
     if (p != end && *p == '.') {
-        fracBegin = p + 1;
-        fracEnd = fracBegin;
-        while (fracEnd != end && IsDigit(*fracEnd))
-            ++fracEnd;
+        number.fracBegin = p + 1;
+        number.fracEnd = number.fracBegin;
+        while (number.fracEnd != end && IsDigit(*number.fracEnd))
+            ++number.fracEnd;
     }
-    if (intEnd == intBegin && fracEnd == fracBegin)
-        return 0.0;
-    p = fracEnd;
-    const char* expBegin = p;
-    const char* expEnd = p;
+    if (number.intEnd == number.intBegin && number.fracEnd == number.fracBegin)
+        return number;
+    number.found = true;
+    p = number.fracEnd;
+    number.expBegin = p;
+    number.expEnd = p;
     if (p != end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         if (q != end && (*q == '+' || *q == '-'))
             ++q;
         if (q != end && IsDigit(*q)) {
-            expBegin = p + 1;
+            number.expBegin = p + 1;
             while (q != end && IsDigit(*q))
                 ++q;
-            expEnd = q;
+            number.expEnd = q;
             p = q;
         }
     }
+    number.end = p;
+    return number;
+}
 
+} // namespace
+
+double ParseDecimal(std::string_view text) noexcept
+{
+    const DecimalText n = ScanDecimal(text);
+    if (!n.found)
+        return 0.0;
     double value = 0.0;
-    if (FastPath(intBegin, intEnd, fracBegin, fracEnd, expBegin, expEnd, value))
-        return negative ? -value : value;
-    const auto result = std::from_chars(intBegin, p, value, std::chars_format::general);
+    if (FastPath(n.intBegin, n.intEnd, n.fracBegin, n.fracEnd, n.expBegin, n.expEnd, value))
+        return n.negative ? -value : value;
+    const auto result = std::from_chars(n.intBegin, n.end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
-        value = OutOfRange(intBegin, intEnd, fracBegin, fracEnd, expBegin, expEnd);
-    return negative ? -value : value;
+        value = OutOfRange(n.intBegin, n.intEnd, n.fracBegin, n.fracEnd, n.expBegin, n.expEnd);
+    return n.negative ? -value : value;
+}
+
+std::size_t DecimalLength(std::string_view text) noexcept
+{
+    const DecimalText n = ScanDecimal(text);
+    return n.found ? static_cast<std::size_t>(n.end - text.data()) : 0;
 }
 
 std::size_t FormatFixed(double value, char* out) noexcept

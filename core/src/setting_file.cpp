@@ -13,16 +13,47 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
 constexpr char kEndOfText = '\x1a';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+constexpr bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view Trimmed(std::string_view field)
+{
+    while (!field.empty() && IsSpace(field.front()))
+        field.remove_prefix(1);
+    while (!field.empty() && IsSpace(field.back()))
+        field.remove_suffix(1);
+    return field;
+}
+
+FieldReading ReadingOf(std::string_view field)
+{
+    field = Trimmed(field);
+    const std::size_t length = DecimalLength(field);
+    if (length == 0)
+        return FieldReading::NoNumber;
+    if (length == field.size())
+        return FieldReading::Number;
+    if (field[length] == ',' && length + 1 < field.size() && field[length + 1] >= '0' && field[length + 1] <= '9')
+        return FieldReading::DecimalCommaCut;
+    return FieldReading::TrailingText;
+}
 
 // Splits the text-mode input into lines and turns each data line into a row.
 class TableBuilder {
 public:
-    explicit TableBuilder(DepthAgeTable& table) : m_table(table) {}
+    TableBuilder(DepthAgeTable& table, SettingFileObserver* observer) : m_table(table), m_observer(observer) {}
 
-    // false once a data line without separator was met.
+    // false once a data line without separator was met. The line comes
+    // without its line feed and the carriage return before that.
     bool TakeLine(std::string_view line)
     {
         ++m_lineNumber;
+        if (m_observer)
+            Observe(line);
         if (line.empty() || (line.size() >= 2 && line[0] == '/' && line[1] == '/'))
             return true;
         std::size_t separator = line.find(' ');
@@ -32,15 +63,44 @@ public:
             separator = line.find(',');
         if (separator == std::string_view::npos)
             return false;
-        m_table.m_depths.push_back(ParseDecimal(line.substr(0, separator)));
-        m_table.m_ages.push_back(ParseDecimal(line.substr(separator + 1)));
+        const std::string_view depth = line.substr(0, separator);
+        const std::string_view age = line.substr(separator + 1);
+        m_table.m_depths.push_back(ParseDecimal(depth));
+        m_table.m_ages.push_back(ParseDecimal(age));
+        if (m_observer) {
+            DataLineReport report;
+            report.line = m_lineNumber;
+            report.separator = line[separator];
+            report.otherSeparators = line[separator] == ' '
+                                         ? line.find_first_of("\t,") != std::string_view::npos
+                                         : line[separator] == '\t' && line.find(',') != std::string_view::npos;
+            report.depth = ReadingOf(depth);
+            report.age = ReadingOf(age);
+            m_observer->OnDataLine(report);
+        }
         return true;
+    }
+
+    // The line that a 0x1A byte ended: the one after the last line taken.
+    void EndOfTextMet()
+    {
+        if (m_observer)
+            m_observer->OnEndOfTextByte(m_lineNumber + 1);
     }
 
     std::uint64_t lineNumber() const { return m_lineNumber; }
 
 private:
+    void Observe(std::string_view line)
+    {
+        if (m_lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            m_observer->OnByteOrderMark();
+        if (line.find('\r') != std::string_view::npos)
+            m_observer->OnLoneCarriageReturn(m_lineNumber);
+    }
+
     DepthAgeTable& m_table;
+    SettingFileObserver* m_observer;
     std::uint64_t m_lineNumber = 0;
 };
 
@@ -55,9 +115,9 @@ std::string_view WithoutCarriageReturn(std::string_view line)
 
 namespace {
 
-LoadResult ReadRows(ByteSource& source, DepthAgeTable& table)
+LoadResult ReadRows(ByteSource& source, DepthAgeTable& table, SettingFileObserver* observer)
 {
-    TableBuilder builder(table);
+    TableBuilder builder(table, observer);
     LoadResult result;
     const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
     std::string carried; // a line begun in an earlier block
@@ -94,6 +154,8 @@ LoadResult ReadRows(ByteSource& source, DepthAgeTable& table)
             carried.clear();
             text.remove_prefix(feed + 1);
         }
+        if (ended)
+            builder.EndOfTextMet();
     }
     // The last line has no line feed; a final line feed leaves no extra line.
     if (!carried.empty() && !builder.TakeLine(carried)) {
@@ -118,9 +180,8 @@ LoadResult ReadSettingFile(ByteSource& source, DepthAgeTable& table, SettingFile
     table.m_ages.clear();
     table.m_depths.clear();
     table.m_nPoints = 0;
-    (void)observer;
     try {
-        return ReadRows(source, table);
+        return ReadRows(source, table, observer);
     } catch (const std::bad_alloc&) {
         // A table larger than memory is a failed load like any other.
         table.m_nPoints = 0;

@@ -94,4 +94,16 @@ void SampleSplineCurve(std::uint32_t n, const std::vector<double>& X, const std:
     }
 }
 
+DepthAgeCurve SampleDepthAgeCurve(std::uint32_t n, const std::vector<double>& ages, const std::vector<double>& depths)
+{
+    DepthAgeCurve curve;
+    const double step = (ages[n - 1] - ages[0]) / 200;
+    curve.ages.reserve(kCurveSamples);
+    for (std::uint32_t j = 0; j < kCurveSamples; ++j)
+        curve.ages.push_back(j * step + ages[0]);
+    curve.depths.assign(kCurveSamples, 0.0);
+    SampleSplineCurve(n, ages, depths, curve.ages, curve.depths);
+    return curve;
+}
+
 } // namespace lomarek

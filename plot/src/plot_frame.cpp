@@ -8,8 +8,6 @@
 namespace lomarek {
 namespace {
 
-constexpr std::uint32_t kCurveSamples = 201;
-
 // One axis of the scale contract. A span of 0 would divide by zero: the
 // axis then puts its one tick, and every value, at coordinate 0.
 struct Axis {
@@ -102,22 +100,16 @@ PlotFrame BuildPlotFrame(const DepthAgeTable& table, const std::string& method, 
         frame.lines.push_back(std::move(strip));
     }
     if (method == "cubic spline") {
-        const double step = (table.m_ages[n - 1] - table.m_ages[0]) / 200;
-        std::vector<double> samples;
-        samples.reserve(kCurveSamples);
-        for (std::uint32_t j = 0; j < kCurveSamples; ++j)
-            samples.push_back(j * step + table.m_ages[0]);
-        std::vector<double> output(kCurveSamples, 0.0);
-        SampleSplineCurve(n, table.m_ages, table.m_depths, samples, output);
+        const DepthAgeCurve curve = SampleDepthAgeCurve(n, table.m_ages, table.m_depths);
         // A vertex whose next sample lies shallower marks where the curve turns back.
         PlotPrimitive strip{PlotPrimitive::Kind::LineStrip, {}};
         for (std::uint32_t i = 0; i + 1 < kCurveSamples; ++i) {
-            PlotVertex vertex = Black(age.Value(samples[i]), depth.Value(output[i]));
-            if (output[i] - output[i + 1] > 0)
+            PlotVertex vertex = Black(age.Value(curve.ages[i]), depth.Value(curve.depths[i]));
+            if (CurveTurnsBack(curve, i))
                 vertex.material = Material::Red;
             strip.vertices.push_back(vertex);
         }
-        strip.vertices.push_back(Black(age.Value(samples[200]), depth.Value(output[200])));
+        strip.vertices.push_back(Black(age.Value(curve.ages[200]), depth.Value(curve.depths[200])));
         frame.lines.push_back(std::move(strip));
     }
 

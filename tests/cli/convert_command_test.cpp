@@ -91,6 +91,72 @@ TEST_F(ConvertCommand, TableErrors)
     EXPECT_EQ(noInput.err, "lomarek-convert: cannot open input " + (dir.path() / "none.txt").string() + "\n");
 }
 
+TEST_F(ConvertCommand, CheckReportsTheTableAndItsWarnings)
+{
+    const std::string clean = dir.Write("clean.txt", "0 0\n1 100\n2 300\n");
+    const std::string yr = dir.Write("yr.txt", "5 1000 yr\n6 2000\n");
+    const std::string turning = dir.Write("turning.txt", "0 0\n1 10\n1.1 20\n10 30\n");
+    const std::string carriageReturns = dir.Write("cr.txt", "0 0\r1 1\r2 2\r");
+    const std::string semicolons = dir.Write("semicolons.txt", "// d;a\n0 0\n1 x\n2;2\n");
+    const std::string missing = (dir.path() / "missing.txt").string();
+    const std::string summary = "3 rows, depth 0 to 2 (increasing), age 0 to 300 (increasing)\n"
+                                "sedimentation rate (depth per unit of age): least 0.005, median 0.0075, largest 0.01\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"clean", {"--check", "--table", clean}, 0, summary, ""},
+        {"clean_with_crlf", {"--table=" + clean, "--check", "--crlf"}, 0,
+         "3 rows, depth 0 to 2 (increasing), age 0 to 300 (increasing)\r\n"
+         "sedimentation rate (depth per unit of age): least 0.005, median 0.0075, largest 0.01\r\n",
+         ""},
+        {"warnings", {"--check", "--table", yr}, 4,
+         yr + ":1: warning: text after the age's number is ignored: it reads as 1000\n"
+              "2 rows, depth 5 to 6 (increasing), age 1000 to 2000 (increasing)\n"
+              "sedimentation rate (depth per unit of age): least 0.001, median 0.001, largest 0.001\n"
+              "1 warning\n",
+         ""},
+        {"spline_notes_alone", {"--check", "--table", turning, "--method", "spline"}, 0,
+         turning + ":2: note: the depth-to-age spline overshoots between line 1 and here: depth 0.298142 converts to "
+                   "age -0.722769, beyond the tie ages 0 and 10\n" +
+             turning + ":3: note: the cubic spline's curve of depth over age turns back between ages 10.0 and 15.4 "
+                       "(drawn red in the plot)\n" +
+             turning + ":4: note: the depth-to-age spline overshoots between line 3 and here: depth 5.041888 converts "
+                       "to age 80.151971, beyond the tie ages 20 and 30\n"
+                       "4 rows, depth 0.0 to 10.0 (increasing), age 0 to 30 (increasing)\n"
+                       "sedimentation rate (depth per unit of age): least 0.01, median 0.1, largest 0.89\n"
+                       "3 notes\n",
+         ""},
+        {"linear_by_default", {"--check", "--table", turning}, 0,
+         "4 rows, depth 0.0 to 10.0 (increasing), age 0 to 30 (increasing)\n"
+         "sedimentation rate (depth per unit of age): least 0.01, median 0.1, largest 0.89\n",
+         ""},
+        {"carriage_returns_alone", {"--check", "--table", carriageReturns}, 1,
+         carriageReturns + ":1: warning: text after the age's number is ignored: it reads as 0\n" + carriageReturns +
+             ":1: warning: a carriage return without a line feed does not end a line: lines that end in CR alone run "
+             "together\n",
+         "Depth-Age Setting File Error: " + carriageReturns + ": fewer than two rows\n"},
+        {"no_separator", {"--check", "--table", semicolons}, 1,
+         semicolons + ":3: warning: the age holds no number and reads as 0\n",
+         "Depth-Age Setting File Error: " + semicolons + ": line 4 has no space, tab or comma\n"},
+        {"missing", {"--check", "--table", missing}, 1, "",
+         "Depth-Age Setting File Error: " + missing + ": cannot be opened\n"},
+        {"directory", {"--check", "--table", dir.path().string()}, 1, "",
+         "Depth-Age Setting File Error: " + dir.path().string() + ": not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunCli(c.args, "1\n");
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
 TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
@@ -103,6 +169,9 @@ TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)
         {{"--table", table, "-x"}, "unknown option '-x'"},
         {{"--table", table, "a.txt", "b.txt"}, "more than one INPUT given"},
         {{"--table", table, "--crlf=yes"}, "option '--crlf' takes no value"},
+        {{"--table", table, "--check=yes"}, "option '--check' takes no value"},
+        {{"--check", "--table", table, "depths.txt"}, "option '--check' takes no INPUT"},
+        {{"--check"}, "option '--table' is required"},
     };
     for (const auto& [args, message] : cases) {
         const Outcome outcome = RunCli(args);

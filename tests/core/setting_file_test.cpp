@@ -113,6 +113,120 @@ TEST(ReadSettingFile, LinesAndRows)
     }
 }
 
+// What a reading told its observer, each kind in the order told.
+struct Observed {
+    std::vector<DataLineReport> dataLines = {};
+    int byteOrderMarks = 0;
+    std::vector<std::uint64_t> endOfTextLines = {};
+    std::vector<std::uint64_t> loneCarriageReturnLines = {};
+};
+
+std::string Describe(const DataLineReport& r)
+{
+    return "line " + std::to_string(r.line) + " separator " + std::to_string(r.separator) + " other " +
+           std::to_string(r.otherSeparators) + " depth " + std::to_string(static_cast<int>(r.depth)) + " age " +
+           std::to_string(static_cast<int>(r.age));
+}
+
+std::vector<std::string> Described(const std::vector<DataLineReport>& reports)
+{
+    std::vector<std::string> texts;
+    for (const DataLineReport& r : reports)
+        texts.push_back(Describe(r));
+    return texts;
+}
+
+class Recorder final : public SettingFileObserver {
+public:
+    Observed seen;
+    void OnDataLine(const DataLineReport& report) override { seen.dataLines.push_back(report); }
+    void OnByteOrderMark() override { ++seen.byteOrderMarks; }
+    void OnEndOfTextByte(std::uint64_t line) override { seen.endOfTextLines.push_back(line); }
+    void OnLoneCarriageReturn(std::uint64_t line) override { seen.loneCarriageReturnLines.push_back(line); }
+};
+
+struct ObserverCase {
+    const char* name;
+    std::string text;
+    Observed expected;
+};
+
+constexpr FieldReading kNumber = FieldReading::Number;
+constexpr FieldReading kTrailing = FieldReading::TrailingText;
+constexpr FieldReading kNone = FieldReading::NoNumber;
+constexpr FieldReading kCommaCut = FieldReading::DecimalCommaCut;
+
+const std::vector<ObserverCase>& ObserverCases()
+{
+    static const std::vector<ObserverCase> cases = {
+        {"every_line_counts_comments_and_empty_ones", "// depth age\n0 0\n\n//\n1.5 120\n",
+         {{{2, ' ', false, kNumber, kNumber}, {5, ' ', false, kNumber, kNumber}}}},
+        {"separators_alone", "1 2\n3\t4\n5,6\n", {{{1, ' ', false, kNumber, kNumber}, {2, '\t', false, kNumber, kNumber},
+                                                   {3, ',', false, kNumber, kNumber}}}},
+        {"space_beside_a_tab", "5\t1000 years\n", {{{1, ' ', true, kTrailing, kNone}}}},
+        {"space_beside_a_comma", "12.0, 300\n", {{{1, ' ', true, kTrailing, kNumber}}}},
+        {"tab_beside_a_comma", "1,5\t2\n", {{{1, '\t', true, kCommaCut, kNumber}}}},
+        {"comma_alone", "1,5\n", {{{1, ',', false, kNumber, kNumber}}}},
+        {"text_after_the_age", "5 1000 yr\n", {{{1, ' ', false, kNumber, kTrailing}}}},
+        {"no_number_at_all", "abc,def\n", {{{1, ',', false, kNone, kNone}}}},
+        {"leading_space_leaves_the_depth_empty", " 7 150\n", {{{1, ' ', false, kNone, kTrailing}}}},
+        {"decimal_comma", "1,37 1290\n", {{{1, ' ', true, kCommaCut, kNumber}}}},
+        {"comma_before_no_digit_is_text", "1,x 2,\n", {{{1, ' ', true, kTrailing, kTrailing}}}},
+        {"white_space_around_fields_is_no_text", "\t1 \n", {{{1, ' ', true, kNumber, kNone}}}},
+        {"number_forms", "1. .5\n-1e5 +2E-3\n1e 0x10\n- inf\nnan 1e400\n",
+         {{{1, ' ', false, kNumber, kNumber}, {2, ' ', false, kNumber, kNumber}, {3, ' ', false, kTrailing, kTrailing},
+           {4, ' ', false, kNone, kNone}, {5, ' ', false, kNone, kNumber}}}},
+        {"blank_line_is_a_data_line", "   \n", {{{1, ' ', false, kNone, kNone}}}},
+        {"line_without_separator_is_not_reported", "1 1\n2;2\n3 3\n", {{{1, ' ', false, kNumber, kNumber}}}},
+        {"byte_order_mark_before_data", "\xEF\xBB\xBF" "5 10\n6 20\n",
+         {{{1, ' ', false, kNone, kNumber}, {2, ' ', false, kNumber, kNumber}}, 1}},
+        {"byte_order_mark_before_a_comment", "\xEF\xBB\xBF// c\n6 20\n",
+         {{{1, ' ', false, kNone, kNone}, {2, ' ', false, kNumber, kNumber}}, 1}},
+        {"byte_order_mark_later_is_none", "1 1\n\xEF\xBB\xBF" "2 2\n",
+         {{{1, ' ', false, kNumber, kNumber}, {2, ' ', false, kNone, kNumber}}}},
+        {"part_of_a_byte_order_mark_is_none", "\xEF\xBB" "5 10\n", {{{1, ' ', false, kNone, kNumber}}}},
+        {"ctrl_z_on_its_own_line", "1 1\n2 2\n\x1a" "garbage;\n3 3\n",
+         {{{1, ' ', false, kNumber, kNumber}, {2, ' ', false, kNumber, kNumber}}, 0, {3}}},
+        {"ctrl_z_inside_a_line", "1 1\n2 2\x1a" "5\n",
+         {{{1, ' ', false, kNumber, kNumber}, {2, ' ', false, kNumber, kNumber}}, 0, {2}}},
+        {"ctrl_z_first", "\x1a" "1 1\n", {{}, 0, {1}}},
+        {"crlf_line_ends_are_no_lone_carriage_returns", "0 0\r\n10 250\r\n",
+         {{{1, ' ', false, kNumber, kNumber}, {2, ' ', false, kNumber, kNumber}}}},
+        {"carriage_returns_alone_make_one_line", "0 0\r1 1\r2 2\r", {{{1, ' ', false, kNumber, kTrailing}}, 0, {}, {1}}},
+        {"carriage_return_before_crlf", "1 1\r\r\n2 2\n",
+         {{{1, ' ', false, kNumber, kNumber}, {2, ' ', false, kNumber, kNumber}}, 0, {}, {1}}},
+        {"carriage_return_in_a_comment", "// a\rb\n1 1\n", {{{2, ' ', false, kNumber, kNumber}}, 0, {}, {1}}},
+        {"carriage_return_on_a_line_without_separator", "1 1\n\r\r\n", {{{1, ' ', false, kNumber, kNumber}}, 0, {}, {2}}},
+        {"carriage_return_before_ctrl_z", "1 1\r\x1a\n", {{{1, ' ', false, kNumber, kNumber}}, 0, {1}, {1}}},
+    };
+    return cases;
+}
+
+TEST(ReadSettingFile, TellsTheObserverWhatItSaw)
+{
+    for (const ObserverCase& c : ObserverCases()) {
+        for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 30}) {
+            SCOPED_TRACE(std::string(c.name) + " read " + std::to_string(step) + " at a time");
+            DepthAgeTable watched;
+            Recorder recorder;
+            TrickleSource source(c.text, step);
+            const LoadResult result = ReadSettingFile(source, watched, &recorder);
+            EXPECT_EQ(Described(recorder.seen.dataLines), Described(c.expected.dataLines));
+            EXPECT_EQ(recorder.seen.byteOrderMarks, c.expected.byteOrderMarks);
+            EXPECT_EQ(recorder.seen.endOfTextLines, c.expected.endOfTextLines);
+            EXPECT_EQ(recorder.seen.loneCarriageReturnLines, c.expected.loneCarriageReturnLines);
+
+            DepthAgeTable unwatched;
+            TrickleSource again(c.text, step);
+            const LoadResult plain = ReadSettingFile(again, unwatched);
+            EXPECT_EQ(result.status, plain.status);
+            EXPECT_EQ(result.line, plain.line);
+            EXPECT_EQ(RowsOf(watched), RowsOf(unwatched));
+            EXPECT_EQ(watched.m_nPoints, unwatched.m_nPoints);
+        }
+    }
+}
+
 TEST(ReadSettingFile, ReadErrorIsAFailedLoadKeepingTheRowsRead)
 {
     DepthAgeTable table;

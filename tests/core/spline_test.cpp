@@ -171,14 +171,7 @@ TEST(ConvertBySpline, SameBitsAsThePlainModelForSmallAndLargeTables)
 
 std::vector<double> CurveSamples(const DepthAgeTable& table)
 {
-    const std::uint32_t n = table.m_nPoints;
-    const double step = (table.m_ages[n - 1] - table.m_ages[0]) / 200;
-    std::vector<double> samples;
-    for (int j = 0; j <= 200; ++j)
-        samples.push_back(j * step + table.m_ages[0]);
-    std::vector<double> output(201, 0.0);
-    SampleSplineCurve(n, table.m_ages, table.m_depths, samples, output);
-    return output;
+    return SampleDepthAgeCurve(table.m_nPoints, table.m_ages, table.m_depths).depths;
 }
 
 TEST(SampleSplineCurve, TheCurveOfDepthOverAge)
@@ -196,6 +189,11 @@ TEST(SampleSplineCurve, TheCurveOfDepthOverAge)
     const std::vector<double> turned = CurveSamples(Table({0, 1, 2}, {4, 1, 0}));
     EXPECT_NEAR(turned[0], -1.0 / 3, 1e-12);
     EXPECT_NEAR(turned[200], 43.0 / 27, 1e-12);
+
+    const DepthAgeCurve falling = SampleDepthAgeCurve(3, {9, 5, 1}, {0, 1, 2});
+    ASSERT_EQ(falling.ages.size(), 201u);
+    for (std::uint32_t j = 0; j < 201; ++j)
+        EXPECT_EQ(falling.ages[j], j * -0.04 + 9) << j;
 
     std::vector<double> output = {7, 7, 7};
     SampleSplineCurve(3, {0, 1, 4}, {0, 1, 2}, {1}, output);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "fuzz_invariants.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/table_check.h"
 #include "../core/test_support.h"
 
 
@@ -40,6 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < whole.m_depths.size(); ++k) {
         LOMAREK_FUZZ_CHECK(std::memcmp(&pieces.m_depths[k], &whole.m_depths[k], sizeof(double)) == 0);
         LOMAREK_FUZZ_CHECK(std::memcmp(&pieces.m_ages[k], &whole.m_ages[k], sizeof(double)) == 0);
+    }
+
+    // The check reads the same rows and tells every finding with a file line.
+    for (const lomarek::Interpolation method : {lomarek::Interpolation::Linear, lomarek::Interpolation::Spline}) {
+        lomarek::DepthAgeTable checked;
+        lomarek::MemorySource source(bytes);
+        const lomarek::TableCheck check = lomarek::CheckSettingFile(source, method, checked);
+        LOMAREK_FUZZ_CHECK(check.load.status == result.status && check.load.line == result.line);
+        LOMAREK_FUZZ_CHECK(checked.m_nPoints == whole.m_nPoints && checked.m_depths.size() == whole.m_depths.size());
+        LOMAREK_FUZZ_CHECK(check.warnings + check.notes == check.findings.size());
+        for (const lomarek::Finding& finding : check.findings)
+            LOMAREK_FUZZ_CHECK(finding.line >= 1 && !finding.message.empty());
+        const std::string report = lomarek::FormatCheckReport("f", check);
+        LOMAREK_FUZZ_CHECK(report.empty() || report.back() == '\n');
+        LOMAREK_FUZZ_CHECK(!lomarek::TableStateText(check).empty());
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../core/test_support.h"
+#include "lomarek/spline.h"
 
 namespace lomarek {
 namespace {
@@ -122,10 +123,13 @@ TEST(BuildPlotFrame, SplineCurve)
     const PlotFrame turning = Frame(Table({0, 10, 5, 20}, {0, 10, 20, 30}), "cubic spline");
     curve = Curve(turning);
     ASSERT_NE(curve, nullptr);
+    // The table check tells the same stretches.
+    const DepthAgeCurve samples = SampleDepthAgeCurve(4, {0, 10, 20, 30}, {0, 10, 5, 20});
     std::size_t red = 0;
     for (std::size_t j = 0; j < 200; ++j) {
         const bool falls = curve->vertices[j].y - curve->vertices[j + 1].y > 0;
         EXPECT_EQ(curve->vertices[j].material == Material::Red, falls) << j;
+        EXPECT_EQ(CurveTurnsBack(samples, j), falls) << j;
         red += falls;
     }
     EXPECT_GT(red, 10u);

@@ -74,6 +74,34 @@ TEST_F(ViewTest, TypingAPathLoadsAsSoonAsItNamesATable)
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(ViewTest, PathBoxTooltipTellsTheStateOfTheTable)
+{
+    Start();
+    struct Case {
+        const char* name;
+        std::string path;
+        QString tip;
+    };
+    const Case cases[] = {
+        {"loaded", LOMAREK_EXAMPLES_DIR "/lk07-depth-age.txt", "13 tie points, depth 0.00 to 6.30, age -57 to 9350"},
+        {"one_warning", dir.Write("yr.txt", "5 1000 yr\n6 2000\n"),
+         "2 tie points, depth 5 to 6, age 1000 to 2000; 1 warning: lomarek-convert --check shows it"},
+        {"warnings", dir.Write("commas.txt", "0 0\n1, 100\n2 200\n"),
+         "3 tie points, depth 0 to 2, age 0 to 200; 2 warnings: lomarek-convert --check shows them"},
+        {"no_separator", dir.Write("semicolons.txt", "// d\n0 0\n1 1\n1;1\n"), "line 4 has no space, tab or comma"},
+        {"one_row", dir.Write("single.txt", "0 0\n"), "fewer than two rows"},
+        {"directory", dir.path().string(), "not a regular file"},
+        {"missing", (dir.path() / "missing.txt").string(), "cannot be opened"},
+        {"empty", "", "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        PathBox()->setText(QString::fromStdString(c.path));
+        EXPECT_EQ(PathBox()->toolTip(), c.tip) << c.name;
+        EXPECT_EQ(view()->table().m_bTableLoaded, c.tip.contains("tie points")) << c.name;
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
 TEST_F(ViewTest, ConvertsBothWaysWithBothMethods)
 {
     Store("DepthAgeFile", QString::fromStdString(table));

@@ -14,6 +14,10 @@ namespace lomarek {
 // double range become infinities, those below it zero.
 double ParseDecimal(std::string_view text) noexcept;
 
+// How many characters of text ParseDecimal converts, leading white space
+// included; 0 when text does not begin with a number.
+std::size_t DecimalLength(std::string_view text) noexcept;
+
 // Longest text that FormatFixed can write: 309 integer digits of DBL_MAX, a
 // sign, the point and six decimals.
 inline constexpr std::size_t kMaxFixedChars = 320;

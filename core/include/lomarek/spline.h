@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -46,5 +47,24 @@ double EvaluateSpline(const SplineTerms& terms, const double* X, std::uint32_t k
 
 void SampleSplineCurve(std::uint32_t n, const std::vector<double>& X, const std::vector<double>& Y,
                        const std::vector<double>& samples, std::vector<double>& output);
+
+// The plot's spline curve of depth over age: kCurveSamples ages from the first
+// row's age to the last in 200 equal steps, and the curve's depth at each.
+inline constexpr std::uint32_t kCurveSamples = 201;
+
+struct DepthAgeCurve {
+    std::vector<double> ages;
+    std::vector<double> depths;
+};
+
+// n >= 2 rows of the two columns.
+DepthAgeCurve SampleDepthAgeCurve(std::uint32_t n, const std::vector<double>& ages, const std::vector<double>& depths);
+
+// The curve turns back upwards from sample j to j + 1: its depth decreases.
+// Equal depths and comparisons with NaN do not count.
+inline bool CurveTurnsBack(const DepthAgeCurve& curve, std::size_t j) noexcept
+{
+    return curve.depths[j] - curve.depths[j + 1] > 0;
+}
 
 } // namespace lomarek

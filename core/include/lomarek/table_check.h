@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lomarek/byte_source.h"
+#include "lomarek/conversion.h"
+#include "lomarek/depth_age_table.h"
+
+namespace lomarek {
+
+enum class Severity { Warning, Note };
+
+// Something about a setting file that the reader's rules pass over silently
+// but that changes, or may change, what a conversion gives.
+struct Finding {
+    std::uint64_t line = 0; // 1-based, counting every line of the file
+    Severity severity = Severity::Warning;
+    std::string message;
+};
+
+enum class ColumnDirection { Increasing, Decreasing, Changing, Constant };
+
+struct ColumnSummary {
+    double least = 0;
+    double largest = 0;
+    // Decimals the range is written with: as many as the column's most
+    // precise value needs in its shortest exact form, at most 6.
+    int decimals = 0;
+    ColumnDirection direction = ColumnDirection::Constant;
+};
+
+// Depth per unit of age over each interval, intervals whose rate is not a
+// number left out.
+struct RateSummary {
+    bool any = false;
+    double least = 0;
+    double median = 0; // the mean of the two middle rates for an even count
+    double largest = 0;
+};
+
+struct TableCheck {
+    LoadResult load;
+    // Ordered by line; within a line, reading findings before table findings.
+    std::vector<Finding> findings;
+    std::size_t warnings = 0;
+    std::size_t notes = 0;
+    // Only for a loaded table:
+    std::uint32_t rows = 0;
+    ColumnSummary depth;
+    ColumnSummary age;
+    RateSummary rate;
+};
+
+// Counts alone cost little more than a load; a table with a finding on every
+// line would otherwise hold a message per line.
+enum class CheckDetail { Findings, Counts };
+
+// Loads the file into table exactly as LoadSettingFile does and checks what
+// it read. The method decides the spline notes; every warning is the same
+// for both methods. With CheckDetail::Counts, findings stays empty.
+TableCheck CheckSettingFile(const std::string& path, Interpolation method, DepthAgeTable& table,
+                            CheckDetail detail = CheckDetail::Findings);
+TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table,
+                            CheckDetail detail = CheckDetail::Findings);
+
+// The converter's --check report: one "NAME:LINE: warning: ..." or
+// "NAME:LINE: note: ..." line per finding, then for a loaded table the
+// summary lines and, when there are findings, their count.
+std::string FormatCheckReport(const std::string& name, const TableCheck& check);
+
+// The table's state in one line, for the window's path box: rows and ranges
+// and the number of warnings, or why the load failed.
+std::string TableStateText(const TableCheck& check);
+
+} // namespace lomarek
