@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace lomarek {
 
 Dialogs& CurrentDialogs()
@@ -16,6 +18,15 @@ Dialogs& CurrentDialogs()
             if (path.isEmpty())
                 return std::nullopt;
             return path;
+        },
+        [](QWidget* parent, const QString& title, const QStringList& filters,
+           const QString& suggested) -> std::optional<std::pair<QString, int>> {
+            QString chosenFilter = filters.value(0);
+            const QString path =
+                QFileDialog::getSaveFileName(parent, title, suggested, filters.join(QStringLiteral(";;")), &chosenFilter);
+            if (path.isEmpty())
+                return std::nullopt;
+            return std::pair(path, std::max(0, static_cast<int>(filters.indexOf(chosenFilter))));
         },
     };
     return dialogs;

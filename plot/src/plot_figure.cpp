@@ -87,12 +87,12 @@ QImage PlotImage(const PlotFrame& frame, const QFont& labelFont, double scale)
     return image;
 }
 
-QByteArray PlotPng(const PlotFrame& frame, const QFont& labelFont, double scale)
+QByteArray PngBytes(const QImage& image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    WritePng(frame, labelFont, scale, buffer);
+    image.save(&buffer, "PNG");
     return bytes;
 }
 

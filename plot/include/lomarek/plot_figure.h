@@ -19,8 +19,8 @@ std::optional<FigureFormat> FigureFormatOf(const QString& path);
 // The frame as a white image of kPlotPixels * scale pixels a side.
 QImage PlotImage(const PlotFrame& frame, const QFont& labelFont, double scale);
 
-// The frame's image as PNG bytes.
-QByteArray PlotPng(const PlotFrame& frame, const QFont& labelFont, double scale);
+// An image as the bytes of a PNG file.
+QByteArray PngBytes(const QImage& image);
 
 // Writes the frame to the file through a temporary file in the same folder,
 // which replaces the file only once it is complete. Returns why it failed;
