@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -16,6 +17,18 @@ namespace {
 // The viewport shows plot coordinates from -0.2 to 1.2: 250 pixels a unit.
 constexpr double kPlotLow = -0.2;
 constexpr double kUnitPixels = 250.0;
+
+// Where OpenGL puts a raster position on the window's viewport: computed in
+// 32-bit floats from the projection's bounds as floats, as the driver does,
+// so that a label lands on the window's pixel also where the exact value
+// would be a whole number.
+float WindowCoordinate(float v, float low, float high)
+{
+    const float m = 2.0f / (high - low);
+    const float t = -(high + low) / (high - low);
+    const float half = kPlotPixels / 2.0f;
+    return (m * v + t) * half + half;
+}
 
 QColor ColourOf(Material material)
 {
@@ -39,8 +52,11 @@ struct Segment {
 
 class FramePainter {
 public:
-    FramePainter(QPainter& painter, double scale)
-        : m_painter(painter), m_scale(scale),
+    FramePainter(QPainter& painter, double scale, bool smooth)
+        : m_painter(painter), m_scale(scale), m_raster(painter.paintEngine()->type() == QPaintEngine::Raster),
+          // OpenGL sets a line that runs along a pixel edge in the column left
+          // of it, Qt's rasteriser in the one right of it.
+          m_lineNudge(m_raster && !smooth ? -1.0 / 32 : 0.0, 0.0),
           // Lines wholly outside are dropped and the rest cut a little beyond
           // the edges, so that far-off vertices never reach the paint engine.
           m_box(-2 * scale, -2 * scale, (kPlotPixels + 4) * scale, (kPlotPixels + 4) * scale)
@@ -83,9 +99,7 @@ public:
             }
             if (path.isEmpty())
                 continue;
-            const bool strip = primitive.kind == PlotPrimitive::Kind::LineStrip;
-            QPen pen(ColourOf(Material::Black), m_scale, Qt::SolidLine, strip ? Qt::RoundCap : Qt::SquareCap,
-                     strip ? Qt::RoundJoin : Qt::MiterJoin);
+            QPen pen(ColourOf(Material::Black), m_scale, Qt::SolidLine, CapOf(primitive.kind), Qt::RoundJoin);
             m_painter.strokePath(path, pen);
             for (const Segment& segment : segments) {
                 if (segment.fromColour != pen.color() || segment.toColour != pen.color())
@@ -109,14 +123,33 @@ public:
             // A raster position outside the viewport is invalid: OpenGL then draws nothing.
             if (!(label.x >= -0.2f && label.x <= 1.2f && label.y >= -0.2f && label.y <= 1.2f))
                 continue;
-            // The glyph bitmaps start at the whole pixel below the raster position.
-            const QPointF at = Map(label.x, label.y) / m_scale;
-            m_painter.drawText(QPointF(std::floor(at.x()), std::ceil(at.y())), QString::fromLatin1(label.text.data(), static_cast<qsizetype>(label.text.size())));
+            // The glyph bitmaps start at the whole pixel below the raster
+            // position; OpenGL counts rows from the bottom.
+            const float x = WindowCoordinate(label.x, -0.2f, 1.2f);
+            const float y = WindowCoordinate(label.y, 1.2f, -0.2f);
+            m_painter.drawText(QPointF(std::floor(x), kPlotPixels - std::floor(y)),
+                               QString::fromLatin1(label.text.data(), static_cast<qsizetype>(label.text.size())));
         }
         m_painter.restore();
     }
 
 private:
+    // The axes meet in a square corner; ticks end where they end; the curve
+    // is rounded.
+    static Qt::PenCapStyle CapOf(PlotPrimitive::Kind kind)
+    {
+        switch (kind) {
+        case PlotPrimitive::Kind::Lines:
+            return Qt::SquareCap;
+        case PlotPrimitive::Kind::LineLoop:
+            return Qt::FlatCap;
+        case PlotPrimitive::Kind::LineStrip:
+        case PlotPrimitive::Kind::Quads:
+            break;
+        }
+        return Qt::RoundCap;
+    }
+
     static bool Finite(const QPolygonF& points)
     {
         for (const QPointF& p : points) {
@@ -148,8 +181,8 @@ private:
         }
         std::vector<Segment> segments;
         for (const auto& [a, b] : pairs) {
-            QPointF from = Map(v[a].x, v[a].y);
-            QPointF to = Map(v[b].x, v[b].y);
+            QPointF from = Map(v[a].x, v[a].y) + m_lineNudge;
+            QPointF to = Map(v[b].x, v[b].y) + m_lineNudge;
             double t0 = 0;
             double t1 = 1;
             if (!Clip(from, to, t0, t1))
@@ -205,18 +238,25 @@ private:
     {
         QPainterPath line(segment.from);
         line.lineTo(segment.to);
+        QLinearGradient gradient(segment.from, segment.to);
+        gradient.setColorAt(0, segment.fromColour);
+        gradient.setColorAt(1, segment.toColour);
+        // Vector files know no gradient along a line, only in a filled area.
+        if (m_raster) {
+            m_painter.strokePath(line, QPen(gradient, m_scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            return;
+        }
         QPainterPathStroker stroker;
         stroker.setWidth(m_scale);
         stroker.setCapStyle(Qt::RoundCap);
         stroker.setJoinStyle(Qt::RoundJoin);
-        QLinearGradient gradient(segment.from, segment.to);
-        gradient.setColorAt(0, segment.fromColour);
-        gradient.setColorAt(1, segment.toColour);
         m_painter.fillPath(stroker.createStroke(line), gradient);
     }
 
     QPainter& m_painter;
     double m_scale;
+    bool m_raster;
+    QPointF m_lineNudge;
     QRectF m_box;
 };
 
@@ -231,7 +271,7 @@ void PaintPlotFrame(QPainter& painter, const PlotFrame& frame, const QFont& labe
     painter.setRenderHint(QPainter::TextAntialiasing, smooth);
     painter.fillRect(QRectF(0, 0, side, side), Qt::white);
     if (frame.tableShown) {
-        FramePainter draw(painter, scale);
+        FramePainter draw(painter, scale, smooth);
         draw.Markers(frame.markers);
         draw.Lines(frame.lines);
         draw.Labels(frame.labels, labelFont, smooth);
