@@ -99,25 +99,38 @@ QByteArray PngBytes(const QImage& image)
 std::optional<QString> WriteFigure(const PlotFrame& frame, const QFont& labelFont, double scale, FigureFormat format,
                                    const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     bool drawn = false;
     switch (format) {
     case FigureFormat::Png:
-        drawn = WritePng(frame, labelFont, scale, file);
+        drawn = WritePng(frame, labelFont, scale, buffer);
         break;
     case FigureFormat::Svg:
-        drawn = WriteSvg(frame, labelFont, scale, file);
+        drawn = WriteSvg(frame, labelFont, scale, buffer);
         break;
     case FigureFormat::Pdf:
-        drawn = WritePdf(frame, labelFont, scale, file);
+        drawn = WritePdf(frame, labelFont, scale, buffer);
         break;
     }
-    if (!drawn) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the figure could not be drawn");
-        file.cancelWriting();
-        return reason;
+    if (!drawn)
+        return QStringLiteral("the figure could not be drawn");
+
+    // Unbuffered, a short write shows in the count: a buffered file would
+    // report a full disk nowhere and be committed cut short.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    for (qint64 done = 0; done < bytes.size();) {
+        // Writing the rest again makes the system say why it stopped.
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return reason;
+        }
+        done += written;
     }
     if (!file.commit())
         return file.errorString();
