@@ -149,6 +149,37 @@ TEST_F(PlotFigure, SvgDrawsTheFrameAtTheWindowsPositions)
     }
 }
 
+// Tables that put vertices at infinity, at not-a-number or far off the plot:
+// what is drawn stays finite and near the figure, and every format is written.
+TEST_F(PlotFigure, HostileTablesDrawOnlyNearbyFiniteShapes)
+{
+    struct Case {
+        const char* name;
+        Table table;
+        std::size_t diamonds;
+    };
+    const std::vector<Case> cases = {
+        {"a huge depth range, the last row below the plot", {{0, 5e9}, {0, 20}, "cubic spline"}, 1},
+        {"equal ages, not-a-number samples", {{0, 1, 2}, {0, 0, 20}, "cubic spline"}, 3},
+        {"ages of 1e300, span 0", {{0, 1}, {1e300, 1e300}, "cubic spline"}, 2},
+        {"a middle row beyond the floats", {{0, 1e300, 2}, {0, 1, 2}, "linear"}, 2},
+        {"a middle row far off the plot", {{0, -1e6, 2}, {0, 1, 2}, "linear"}, 2},
+    };
+    for (const Case& c : cases) {
+        const testing::SvgShapes svg = testing::ReadSvg(Written(c.table, 1, FigureFormat::Svg, "figure.svg"));
+        ASSERT_TRUE(svg.wellFormed) << c.name;
+        EXPECT_EQ(svg.diamonds.size(), c.diamonds) << c.name;
+        for (const auto& stroke : svg.strokes) {
+            for (const QPointF& p : stroke) {
+                EXPECT_TRUE(p.x() >= -2 && p.x() <= 352 && p.y() >= -2 && p.y() <= 352)
+                    << c.name << " " << p.x() << "," << p.y();
+            }
+        }
+        EXPECT_FALSE(Written(c.table, 1, FigureFormat::Png, "figure.png").isEmpty()) << c.name;
+        EXPECT_FALSE(Written(c.table, 1, FigureFormat::Pdf, "figure.pdf").isEmpty()) << c.name;
+    }
+}
+
 TEST_F(PlotFigure, PdfIsOnePageOfTheScaledSizeWithTextInTheLabelFont)
 {
     struct Case {
