@@ -10,7 +10,7 @@ WITH_DISPLAY = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,xvfb-run -a -s "-screen 0 1280
 FUZZ_SECONDS ?= 60
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build test run bench fuzz sanitize package package-check screenshot clean
+.PHONY: all deps configure build test run bench fuzz sanitize package package-check screenshot figure clean
 
 all: build
 
@@ -63,6 +63,14 @@ package-check: package
 screenshot: deps
 	$(MAKE) build
 	@./tools/screenshot.sh $(BUILD_DIR)
+
+# Renews doc/images/lk07-depth-age-plot.svg, the figure of the example core
+# that the README and the manual show; only the figure tool is built.
+FIGURE = doc/images/lk07-depth-age-plot.svg
+figure: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target lomarek-plot
+	$(BUILD_DIR)/figure/lomarek-plot --table examples/lk07-depth-age.txt --method "cubic spline" -o $(FIGURE)
+	@echo "wrote $(FIGURE)"
 
 clean:
 	rm -rf build-package $(BUILD_DIR) build-sanitize build-fuzz build-bench

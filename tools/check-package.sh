@@ -9,6 +9,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(
   ./usr/bin/lomarek
   ./usr/bin/lomarek-convert
+  ./usr/bin/lomarek-plot
   ./usr/share/applications/example.tessavine.Lomarek.desktop
   ./usr/share/metainfo/example.tessavine.Lomarek.metainfo.xml
   ./usr/share/icons/hicolor/16x16/apps/example.tessavine.Lomarek.png
@@ -16,15 +17,17 @@ expected=(
   ./usr/share/icons/hicolor/48x48/apps/example.tessavine.Lomarek.png
   ./usr/share/icons/hicolor/scalable/apps/example.tessavine.Lomarek.svg
   ./usr/share/man/man1/lomarek-convert.1
+  ./usr/share/man/man1/lomarek-plot.1
   ./usr/share/doc/lomarek/Lomarek.html
   ./usr/share/doc/lomarek/images/lomarek-window.png
+  ./usr/share/doc/lomarek/images/lk07-depth-age-plot.svg
 )
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$contents" || { echo "missing from the package: $file" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6openglwidgets6 libgl1-mesa-dri fonts-ipafont-gothic; do
+for package in libqt6widgets6 libqt6openglwidgets6 libqt6svg6 libgl1-mesa-dri fonts-ipafont-gothic; do
   grep -q "$package" <<<"$depends" || { echo "the package does not depend on $package" >&2; exit 1; }
 done
 [[ $(dpkg-deb -f "$deb" Version) == 1.0.0.1 ]] || { echo "wrong version" >&2; exit 1; }
@@ -35,4 +38,8 @@ dpkg-deb -x "$deb" "$work"
 desktop-file-validate "$work/usr/share/applications/example.tessavine.Lomarek.desktop"
 appstreamcli validate --no-net "$work/usr/share/metainfo/example.tessavine.Lomarek.metainfo.xml"
 "$work/usr/bin/lomarek-convert" --version
-echo "package checked: ${#expected[@]} files, desktop entry and metadata valid"
+# The figure tool draws without a display.
+printf '0 0\n1 10\n' >"$work/table.txt"
+env -u DISPLAY -u WAYLAND_DISPLAY "$work/usr/bin/lomarek-plot" --table "$work/table.txt" -o "$work/figure.pdf"
+pdfinfo "$work/figure.pdf" | grep -q '^Page size: *350 x 350 pts' || { echo "lomarek-plot wrote no valid PDF" >&2; exit 1; }
+echo "package checked: ${#expected[@]} files, desktop entry and metadata valid, lomarek-plot draws"

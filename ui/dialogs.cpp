@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace lomarek {
 
@@ -16,6 +19,26 @@ Dialogs& CurrentDialogs()
             if (path.isEmpty())
                 return std::nullopt;
             return path;
+        },
+        [](QWidget* parent, const QString& title, const QStringList& filters,
+           const QString& suggested) -> std::optional<std::pair<QString, int>> {
+            QFileDialog dialog(parent, title);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setNameFilters(filters);
+            dialog.selectFile(suggested);
+            // The chosen type's ending is added to a bare name before the
+            // dialog asks whether to replace a file of that name.
+            const auto endingOf = [](const QString& filter) {
+                static const QRegularExpression pattern(QStringLiteral(R"(\*\.(\w+))"));
+                return pattern.match(filter).captured(1);
+            };
+            dialog.setDefaultSuffix(endingOf(filters.value(0)));
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&](const QString& filter) { dialog.setDefaultSuffix(endingOf(filter)); });
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return std::pair(dialog.selectedFiles().front(),
+                             std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))));
         },
     };
     return dialogs;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -16,6 +18,12 @@ struct Dialogs {
     std::function<void(QWidget* parent, const QString& text)> warning;
     // An open-file dialog; the chosen path, or nothing when cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& filter)> openFile;
+    // A save-file dialog offering the file types of the filters, starting at
+    // the suggested path; the chosen path and the index of the chosen filter,
+    // or nothing when cancelled.
+    std::function<std::optional<std::pair<QString, int>>(QWidget* parent, const QString& title, const QStringList& filters,
+                                                          const QString& suggested)>
+        saveFile;
 };
 
 // The dialogs in use; replaceable as a whole.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lomarek/label_font.h"
+
 namespace lomarek {
 FormUnits::FormUnits(const QFont& font, double narrowestAverageWidth)
 {
@@ -39,10 +41,7 @@ void RegisterJapaneseFontSubstitutes()
     QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"),
                                QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP"),
                                 QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
-    const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
-                                QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic")};
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), gothic);
-    QFont::insertSubstitutions(QStringLiteral("MS Gothic"), gothic);
+    RegisterLabelFontSubstitutes();
 }
 
 } // namespace lomarek

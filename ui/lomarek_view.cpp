@@ -1,12 +1,16 @@
 #include "lomarek_view.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -15,10 +19,12 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
 #include <new>
 
 #include "dialogs.h"
 #include "form_units.h"
+#include "lomarek/plot_figure.h"
 #include "lomarek/plot_surface.h"
 #include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
@@ -144,6 +150,17 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     setFixedSize(units.X(kFormWidthUnits), units.Y(kFormHeightUnits));
 
     m_plot->SetFrameSource([this] { return CurrentFrame(); });
+    m_actionCopyImage = new QAction(QStringLiteral("画像をコピー(&C)"), this);
+    m_actionCopyImage->setObjectName(QStringLiteral("ID_PLOT_COPY_IMAGE"));
+    m_actionSaveImage = new QAction(QStringLiteral("画像を保存(&S)..."), this);
+    m_actionSaveImage->setObjectName(QStringLiteral("ID_PLOT_SAVE_IMAGE"));
+    for (QAction* action : {m_actionCopyImage, m_actionSaveImage}) {
+        action->setEnabled(false);
+        m_plot->addAction(action);
+    }
+    m_plot->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_actionCopyImage, &QAction::triggered, this, [this] { OnCopyImage(); });
+    connect(m_actionSaveImage, &QAction::triggered, this, [this] { OnSaveImage(); });
     connect(m_editSettingFile, &QLineEdit::textChanged, this, [this] { OnEnUpdateSettingFile(); });
     connect(m_comboMethod, &QComboBox::activated, this, [this] { OnCbnSelchangeMethod(); });
     connect(m_buttonDepthToAge, &QPushButton::clicked, this, [this] { OnBnClickedDepthToAge(); });
@@ -304,6 +321,58 @@ void CLomarekView::UpdatePlotScales()
 void CLomarekView::DrawPlot()
 {
     m_plot->DrawNow();
+    // Without a table the plot is blank: there is nothing to copy or save.
+    m_actionCopyImage->setEnabled(m_table.m_bTableLoaded);
+    m_actionSaveImage->setEnabled(m_table.m_bTableLoaded);
+}
+
+// Images have the pixels that the plot has on the screen.
+double CLomarekView::ImageScale() const
+{
+    return std::clamp(m_plot->devicePixelRatioF(), 1.0, 10.0);
+}
+
+void CLomarekView::OnCopyImage()
+{
+    if (!m_table.m_bTableLoaded)
+        return;
+    const QImage image = PlotImage(CurrentFrame(), m_font, ImageScale());
+    auto* copied = new QMimeData;
+    copied->setImageData(image);
+    copied->setData(QStringLiteral("image/png"), PngBytes(image));
+    QGuiApplication::clipboard()->setMimeData(copied);
+}
+
+void CLomarekView::OnSaveImage()
+{
+    if (!m_table.m_bTableLoaded)
+        return;
+    struct FileType {
+        const char* filter;
+        const char* suffix;
+        FigureFormat format;
+    };
+    static constexpr FileType kTypes[] = {{"PNG image (*.png)", ".png", FigureFormat::Png},
+                                          {"SVG image (*.svg)", ".svg", FigureFormat::Svg},
+                                          {"PDF document (*.pdf)", ".pdf", FigureFormat::Pdf}};
+    QStringList filters;
+    for (const FileType& type : kTypes)
+        filters << QString::fromLatin1(type.filter);
+    const QFileInfo table(ToControl(m_strSettingFile));
+    const QString suggested = table.dir().filePath(table.completeBaseName() + QStringLiteral(".png"));
+    const auto chosen = CurrentDialogs().saveFile(this, QStringLiteral("Save As"), filters, suggested);
+    if (!chosen)
+        return;
+    auto [path, filter] = *chosen;
+    // A name without one of the three endings gets the chosen type's.
+    std::optional<FigureFormat> format = FigureFormatOf(path);
+    if (!format) {
+        const FileType& type = kTypes[std::clamp(filter, 0, 2)];
+        path += QString::fromLatin1(type.suffix);
+        format = type.format;
+    }
+    if (const auto failure = WriteFigure(CurrentFrame(), m_font, ImageScale(), *format, path))
+        CurrentDialogs().warning(this, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), *failure));
 }
 
 PlotFrame CLomarekView::CurrentFrame() const
@@ -321,18 +390,13 @@ void CLomarekView::InitOpenGL()
 
 void CLomarekView::InitLogFont()
 {
-    m_logFont.height = 12;
-    m_logFont.weight = QFont::Normal;
-    m_logFont.faceName = "ＭＳ ゴシック";
+    m_logFont = PlotLabelFontDescription();
 }
 
 void CLomarekView::RestoreSettings()
 {
     InitLogFont();
-    m_font = QFont(ToControl(m_logFont.faceName));
-    m_font.setPixelSize(m_logFont.height);
-    m_font.setWeight(static_cast<QFont::Weight>(m_logFont.weight));
-    m_font.setStyleStrategy(QFont::NoAntialias);
+    m_font = CreateLabelFont(m_logFont);
     m_plot->SetLabelFont(m_font);
 
     QSettings settings = StoredSettings();

@@ -7,8 +7,10 @@
 
 #include "lomarek/axis_scaling.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/label_font.h"
 #include "lomarek/plot_frame.h"
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,13 +19,6 @@ class QPushButton;
 namespace lomarek {
 
 class PlotSurface;
-
-// The label font's description: a 12-pixel Japanese gothic of normal weight.
-struct LabelFontDescription {
-    int height = 0;
-    int weight = 0;
-    std::string faceName;
-};
 
 // The form: the setting-file path, the method, the two value lists, the
 // convert buttons and the plot. It owns the table, the four control texts
@@ -52,6 +47,10 @@ public:
     void OnHelpManual();
     void OnHelpHomepage();
     void OnHelpInfo();
+    // The plot's context menu: a PNG of the plot on the clipboard, or the
+    // plot saved as PNG, SVG or PDF.
+    void OnCopyImage();
+    void OnSaveImage();
     // Stores the method and path and releases the plot; runs once.
     void OnDestroy();
 
@@ -81,6 +80,7 @@ private:
     void Convert(const std::vector<double>& X, const std::vector<double>& Y, const std::string& input,
                  std::string& output);
     void SelectMethod(const std::string& method);
+    double ImageScale() const;
 
     PlotSurface* m_plot;
     DepthAgeTable m_table;
@@ -95,6 +95,8 @@ private:
     QPushButton* m_buttonBrowse;
     QPushButton* m_buttonDepthToAge;
     QPushButton* m_buttonAgeToDepth;
+    QAction* m_actionCopyImage;
+    QAction* m_actionSaveImage;
     PlotScales m_scales;
     QFont m_font;
     LabelFontDescription m_logFont;

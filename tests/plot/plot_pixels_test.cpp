@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
+#include "lomarek/label_font.h"
+#include "lomarek/plot_figure.h"
 #include "lomarek/plot_surface.h"
 
 namespace lomarek {
@@ -21,9 +24,6 @@ protected:
         host->resize(400, 400);
         surface = new PlotSurface(host.get());
         surface->move(10, 10);
-        QFont font(QStringLiteral("ＭＳ ゴシック"));
-        font.setPixelSize(12);
-        font.setStyleStrategy(QFont::NoAntialias);
         surface->SetLabelFont(font);
         surface->SetFrameSource([this] {
             return BuildPlotFrame(table, method, scales, [this](std::string_view text) { return surface->TextWidth(text); });
@@ -58,6 +58,7 @@ protected:
         return count;
     }
 
+    const QFont font = CreateLabelFont(PlotLabelFontDescription());
     std::unique_ptr<QWidget> host;
     PlotSurface* surface = nullptr;
     DepthAgeTable table;
@@ -117,6 +118,44 @@ TEST_F(PlotPixels, HugeAndDegenerateTablesDraw)
         const QImage image = Draw(depths, ages, "cubic spline");
         EXPECT_EQ(image.size(), QSize(350, 350));
         EXPECT_GT(CountIn(image, QRect(49, 100, 3, 200), IsBlack), 150); // the axis at least
+    }
+}
+
+// The figure drawn with QPainter at scale 1 against the window's OpenGL frame.
+// The two rasterisers end lines and edge the diamonds differently, so a few
+// pixels may differ (at most 63 of the 122500 here); a pixel differs when a
+// channel is more than 64 apart.
+TEST_F(PlotPixels, FigureMatchesTheWindowsFrame)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> depths;
+        std::vector<double> ages;
+        std::string method;
+    };
+    const std::vector<Case> cases = {
+        {"three rows, linear", {0, 50, 100}, {0, 10, 20}, "linear"},
+        {"example core, spline", {0.00, 0.42, 0.95, 1.37, 1.88, 2.40, 2.96, 3.51, 4.05, 4.62, 5.10, 5.74, 6.30},
+         {-57, 310, 820, 1290, 2010, 2750, 3480, 4390, 5230, 6180, 7040, 8210, 9350}, "cubic spline"},
+        {"decreasing ages", {0, 50, 100}, {100, 50, 0}, "linear"},
+        {"turns back in red", {0, 10, 5, 20}, {0, 10, 20, 30}, "cubic spline"},
+        {"depth span 0", {10, 10}, {0, 20}, "cubic spline"},
+    };
+    for (const Case& c : cases) {
+        const QImage window = Draw(c.depths, c.ages, c.method);
+        const PlotFrame frame = BuildPlotFrame(table, method, scales, [this](std::string_view text) { return surface->TextWidth(text); });
+        const QImage figure = PlotImage(frame, font, 1).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(figure.size(), window.size()) << c.name;
+        int differing = 0;
+        for (int y = 0; y < window.height(); ++y) {
+            for (int x = 0; x < window.width(); ++x) {
+                const QRgb a = window.pixel(x, y);
+                const QRgb b = figure.pixel(x, y);
+                differing += std::abs(qRed(a) - qRed(b)) > 64 || std::abs(qGreen(a) - qGreen(b)) > 64 ||
+                             std::abs(qBlue(a) - qBlue(b)) > 64;
+            }
+        }
+        EXPECT_LE(differing, 100) << c.name << ": " << differing << " pixels differ";
     }
 }
 

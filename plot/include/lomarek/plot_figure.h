@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+#include "lomarek/plot_frame.h"
+
+namespace lomarek {
+
+// The plot as a figure file: a raster image, or text and vector paths.
+enum class FigureFormat { Png, Svg, Pdf };
+
+// The format that a file name's suffix names, letter case ignored.
+std::optional<FigureFormat> FigureFormatOf(const QString& path);
+
+// The frame as a white image of kPlotPixels * scale pixels a side.
+QImage PlotImage(const PlotFrame& frame, const QFont& labelFont, double scale);
+
+// An image as the bytes of a PNG file.
+QByteArray PngBytes(const QImage& image);
+
+// Writes the frame to the file through a temporary file in the same folder,
+// which replaces the file only once it is complete. Returns why it failed;
+// a failure leaves no new file behind and an existing file as it was.
+std::optional<QString> WriteFigure(const PlotFrame& frame, const QFont& labelFont, double scale, FigureFormat format,
+                                   const QString& path);
+
+} // namespace lomarek

@@ -1,0 +1,140 @@
+#include "lomarek/plot_figure.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <cmath>
+
+#include "lomarek/plot_painter.h"
+
+namespace lomarek {
+namespace {
+
+// A pixel of the plot is a point (72 to the inch): the PDF page is then a
+// whole number of points at whole scales, and the three formats print at
+// the same size.
+constexpr double kPixelsPerInch = 72.0;
+
+int Side(double scale)
+{
+    return static_cast<int>(std::lround(kPlotPixels * scale));
+}
+
+bool WritePng(const PlotFrame& frame, const QFont& labelFont, double scale, QIODevice& device)
+{
+    return PlotImage(frame, labelFont, scale).save(&device, "PNG");
+}
+
+bool WriteSvg(const PlotFrame& frame, const QFont& labelFont, double scale, QIODevice& device)
+{
+    QSvgGenerator svg;
+    svg.setOutputDevice(&device);
+    svg.setResolution(static_cast<int>(kPixelsPerInch));
+    svg.setSize(QSize(Side(scale), Side(scale)));
+    svg.setViewBox(QRectF(0, 0, kPlotPixels * scale, kPlotPixels * scale));
+    svg.setTitle(QStringLiteral("Depth-age plot"));
+    svg.setDescription(QStringLiteral("Drawn by Lomarek"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    PaintPlotFrame(painter, frame, labelFont, scale);
+    return painter.end();
+}
+
+bool WritePdf(const PlotFrame& frame, const QFont& labelFont, double scale, QIODevice& device)
+{
+    QPdfWriter pdf(&device);
+    pdf.setCreator(QStringLiteral("Lomarek"));
+    pdf.setTitle(QStringLiteral("Depth-age plot"));
+    pdf.setResolution(static_cast<int>(kPixelsPerInch));
+    const double points = kPlotPixels * scale;
+    pdf.setPageSize(QPageSize(QSizeF(points, points), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    PaintPlotFrame(painter, frame, labelFont, scale);
+    return painter.end();
+}
+
+} // namespace
+
+std::optional<FigureFormat> FigureFormatOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return FigureFormat::Png;
+    if (suffix == QLatin1String("svg"))
+        return FigureFormat::Svg;
+    if (suffix == QLatin1String("pdf"))
+        return FigureFormat::Pdf;
+    return std::nullopt;
+}
+
+QImage PlotImage(const PlotFrame& frame, const QFont& labelFont, double scale)
+{
+    QImage image(Side(scale), Side(scale), QImage::Format_RGB32);
+    const int dotsPerMeter = static_cast<int>(std::lround(kPixelsPerInch * scale / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    QPainter painter(&image);
+    PaintPlotFrame(painter, frame, labelFont, scale);
+    return image;
+}
+
+QByteArray PngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+std::optional<QString> WriteFigure(const PlotFrame& frame, const QFont& labelFont, double scale, FigureFormat format,
+                                   const QString& path)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
+    switch (format) {
+    case FigureFormat::Png:
+        drawn = WritePng(frame, labelFont, scale, buffer);
+        break;
+    case FigureFormat::Svg:
+        drawn = WriteSvg(frame, labelFont, scale, buffer);
+        break;
+    case FigureFormat::Pdf:
+        drawn = WritePdf(frame, labelFont, scale, buffer);
+        break;
+    }
+    if (!drawn)
+        return QStringLiteral("the figure could not be drawn");
+
+    // Unbuffered, a short write shows in the count: a buffered file would
+    // report a full disk nowhere and be committed cut short.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    for (qint64 done = 0; done < bytes.size();) {
+        // Writing the rest again makes the system say why it stopped.
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return reason;
+        }
+        done += written;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace lomarek

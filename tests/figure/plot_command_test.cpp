@@ -1,0 +1,219 @@
+#include "plot_command.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "svg_shapes.h"
+#include "temp_dir.h"
+
+namespace lomarek {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunTool(const std::vector<std::string>& args)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunPlot(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::string kUsageFirstLine =
+    "usage: lomarek-plot --table FILE [--method linear|\"cubic spline\"] [--scale K] -o OUTPUT\n";
+
+class PlotCommand : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
+
+    QByteArray Read(const std::string& name) const
+    {
+        QFile file(QString::fromStdString(Path(name)));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    testing::TempDir dir;
+    std::string table = dir.Write("table.txt", "// depth age\n0 0\n50 10\n100 20\n");
+    std::string example = LOMAREK_EXAMPLES_DIR "/lk07-depth-age.txt";
+};
+
+TEST_F(PlotCommand, WritesEachFormatByTheOutputsEnding)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string output;
+        QByteArray start;
+    };
+    const std::vector<Case> cases = {
+        {"png", {"--table", table, "-o", Path("plot.png")}, "plot.png", "\x89PNG"},
+        {"svg with the spline", {"--table", example, "--method", "cubic spline", "-o", Path("plot.svg")}, "plot.svg", "<?xml"},
+        {"pdf at scale 2", {"--table=" + example, "--scale=2", "--output", Path("plot.pdf")}, "plot.pdf", "%PDF-"},
+        {"upper-case ending", {"--table", table, "--method=spline", "--output=" + Path("PLOT.SVG")}, "PLOT.SVG", "<?xml"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = RunTool(c.args);
+        EXPECT_EQ(outcome.status, 0) << c.name << outcome.err;
+        EXPECT_EQ(outcome.out, "") << c.name;
+        EXPECT_EQ(outcome.err, "") << c.name;
+        EXPECT_TRUE(Read(c.output).startsWith(c.start)) << c.name;
+    }
+}
+
+TEST_F(PlotCommand, MethodAndScaleShapeTheFigure)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        QString viewBox;
+        std::size_t curvePoints;
+    };
+    const std::vector<Case> cases = {
+        {"linear by default", {}, "0 0 350 350", 3},
+        {"cubic spline", {"--method", "cubic spline"}, "0 0 350 350", 201},
+        {"cubic-spline", {"--method", "cubic-spline"}, "0 0 350 350", 201},
+        {"scale 4", {"--scale", "4"}, "0 0 1400 1400", 3},
+        {"scale 10", {"--scale", "10"}, "0 0 3500 3500", 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--table", table, "-o", Path("plot.svg")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_EQ(RunTool(args).status, 0) << c.name;
+        const testing::SvgShapes svg = testing::ReadSvg(Read("plot.svg"));
+        EXPECT_EQ(svg.viewBox, c.viewBox) << c.name;
+        ASSERT_FALSE(svg.strokes.empty()) << c.name;
+        EXPECT_EQ(svg.strokes.back().size(), c.curvePoints) << c.name;
+    }
+}
+
+TEST_F(PlotCommand, UsageErrorsExitWith2AndWriteNothing)
+{
+    const std::string out = Path("plot.png");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "option '--table' is required"},
+        {{"--table", table}, "option '-o' is required"},
+        {{"-o", out}, "option '--table' is required"},
+        {{"--table"}, "option '--table' needs a FILE"},
+        {{"--table", table, "-o"}, "option '-o' needs an OUTPUT file"},
+        {{"--table", table, "--output"}, "option '--output' needs an OUTPUT file"},
+        {{"--table", table, "-o", Path("plot.jpg")}, "the OUTPUT '" + Path("plot.jpg") + "' must end in .png, .svg or .pdf"},
+        {{"--table", table, "-o", Path("png")}, "the OUTPUT '" + Path("png") + "' must end in .png, .svg or .pdf"},
+        {{"--table", table, "-o", out, "--method", "akima"}, "unknown method 'akima' (use linear or \"cubic spline\")"},
+        {{"--table", table, "-o", out, "--method"}, "option '--method' needs linear or \"cubic spline\""},
+        {{"--table", table, "-o", out, "--scale"}, "option '--scale' needs a number from 1 to 10"},
+        {{"--table", table, "-o", out, "--scale", "0.5"}, "scale '0.5' is not a number from 1 to 10"},
+        {{"--table", table, "-o", out, "--scale", "10.5"}, "scale '10.5' is not a number from 1 to 10"},
+        {{"--table", table, "-o", out, "--scale", "2x"}, "scale '2x' is not a number from 1 to 10"},
+        {{"--table", table, "-o", out, "--scale", "nan"}, "scale 'nan' is not a number from 1 to 10"},
+        {{"--table", table, "-o", out, "--scale", ""}, "scale '' is not a number from 1 to 10"},
+        {{"--table", table, "-o", out, "--size", "2"}, "unknown option '--size'"},
+        {{"--table", table, "-o", out, "-"}, "unknown option '-'"},
+        {{"--table", table, "-o", out, "extra"}, "unexpected argument 'extra'"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Outcome outcome = RunTool(args);
+        EXPECT_EQ(outcome.status, 2) << message;
+        EXPECT_EQ(outcome.out, "") << message;
+        const std::string expected = "lomarek-plot: " + message + "\n" + kUsageFirstLine;
+        EXPECT_EQ(outcome.err.substr(0, expected.size()), expected);
+        EXPECT_FALSE(std::filesystem::exists(out)) << message;
+    }
+}
+
+TEST_F(PlotCommand, TableThatCannotBeLoadedExitsWith1)
+{
+    const std::string noSeparator = dir.Write("bad.txt", "0 0\n1\n");
+    const std::string oneRow = dir.Write("one.txt", "0 0\n");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Path("missing.txt"), "cannot be opened"},
+        {dir.path().string(), "not a regular file"},
+        {noSeparator, "line 2 has no space, tab or comma"},
+        {oneRow, "fewer than two rows"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const Outcome outcome = RunTool({"--table", path, "-o", Path("plot.svg")});
+        EXPECT_EQ(outcome.status, 1) << reason;
+        EXPECT_EQ(outcome.out, "") << reason;
+        EXPECT_EQ(outcome.err, "Depth-Age Setting File Error: " + path + ": " + reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(Path("plot.svg"))) << reason;
+    }
+}
+
+TEST_F(PlotCommand, OutputThatCannotBeWrittenExitsWith1AndLeavesNoFile)
+{
+    std::filesystem::create_directory(dir.path() / "taken.pdf");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Path("taken.pdf"), "Filename refers to a directory"},
+        {Path("missing/plot.png"), "No such file or directory"},
+    };
+    for (const auto& [output, reason] : cases) {
+        const Outcome outcome = RunTool({"--table", table, "-o", output});
+        EXPECT_EQ(outcome.status, 1) << reason;
+        EXPECT_EQ(outcome.err, "lomarek-plot: cannot write " + output + ": " + reason + "\n");
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"table.txt", "taken.pdf"})) << reason;
+    }
+}
+
+TEST_F(PlotCommand, HelpAndVersion)
+{
+    const Outcome help = RunTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.substr(0, kUsageFirstLine.size()), kUsageFirstLine);
+    EXPECT_EQ(help.err, "");
+    const Outcome version = RunTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "lomarek-plot 1.0.0.1\n");
+}
+
+// The program itself, as a script calls it: no display, nothing on standard error.
+TEST_F(PlotCommand, ProgramRunsWithoutADisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        environment.remove(QString::fromLatin1(name));
+    struct Case {
+        const char* name;
+        QStringList args;
+        int status;
+        QByteArray err; // for a usage error, its first line
+    };
+    const QString output = QString::fromStdString(Path("plot.pdf"));
+    const std::vector<Case> cases = {
+        {"a figure", {"--table", QString::fromStdString(example), "-o", output}, 0, ""},
+        {"a missing table", {"--table", QString::fromStdString(Path("none.txt")), "-o", output}, 1,
+         "Depth-Age Setting File Error: " + QByteArray::fromStdString(Path("none.txt")) + ": cannot be opened\n"},
+        {"a usage error", {"-o", output}, 2, "lomarek-plot: option '--table' is required\n"},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(LOMAREK_PLOT_PATH), c.args);
+        ASSERT_TRUE(process.waitForFinished()) << c.name;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_EQ(process.exitCode(), c.status) << c.name;
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_EQ(c.status == 2 ? err.left(err.indexOf('\n') + 1) : err, c.err) << c.name;
+    }
+    EXPECT_TRUE(Read("plot.pdf").startsWith("%PDF-"));
+}
+
+} // namespace
+} // namespace lomarek
