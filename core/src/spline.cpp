@@ -94,4 +94,14 @@ void SampleSplineCurve(std::uint32_t n, const std::vector<double>& X, const std:
     }
 }
 
+std::vector<double> CurveSampleAbscissas(double first, double last, std::uint32_t count)
+{
+    const double step = (last - first) / (count - 1);
+    std::vector<double> samples;
+    samples.reserve(count);
+    for (std::uint32_t j = 0; j < count; ++j)
+        samples.push_back(j * step + first);
+    return samples;
+}
+
 } // namespace lomarek

@@ -8,8 +8,6 @@
 namespace lomarek {
 namespace {
 
-constexpr std::uint32_t kCurveSamples = 201;
-
 // One axis of the scale contract. A span of 0 would divide by zero: the
 // axis then puts its one tick, and every value, at coordinate 0.
 struct Axis {
@@ -102,11 +100,7 @@ PlotFrame BuildPlotFrame(const DepthAgeTable& table, const std::string& method, 
         frame.lines.push_back(std::move(strip));
     }
     if (method == "cubic spline") {
-        const double step = (table.m_ages[n - 1] - table.m_ages[0]) / 200;
-        std::vector<double> samples;
-        samples.reserve(kCurveSamples);
-        for (std::uint32_t j = 0; j < kCurveSamples; ++j)
-            samples.push_back(j * step + table.m_ages[0]);
+        const std::vector<double> samples = CurveSampleAbscissas(table.m_ages[0], table.m_ages[n - 1]);
         std::vector<double> output(kCurveSamples, 0.0);
         SampleSplineCurve(n, table.m_ages, table.m_depths, samples, output);
         // A vertex whose next sample lies shallower marks where the curve turns back.

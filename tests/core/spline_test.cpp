@@ -169,13 +169,32 @@ TEST(ConvertBySpline, SameBitsAsThePlainModelForSmallAndLargeTables)
     }
 }
 
+TEST(CurveSampleAbscissas, TwoHundredStepsOfTheProductThenTheSum)
+{
+    struct Row {
+        const char* name;
+        double first;
+        double last;
+    };
+    const Row rows[] = {
+        {"increasing", 0, 4},
+        {"decreasing", 4, 0},
+        {"inexact step", 0.1, 315000.7},
+        {"one point", 2.5, 2.5},
+    };
+    for (const Row& row : rows) {
+        const double step = (row.last - row.first) / 200;
+        const std::vector<double> samples = CurveSampleAbscissas(row.first, row.last);
+        ASSERT_EQ(samples.size(), 201u) << row.name;
+        for (int j = 0; j <= 200; ++j)
+            EXPECT_EQ(samples[j], j * step + row.first) << row.name << " " << j;
+    }
+}
+
 std::vector<double> CurveSamples(const DepthAgeTable& table)
 {
     const std::uint32_t n = table.m_nPoints;
-    const double step = (table.m_ages[n - 1] - table.m_ages[0]) / 200;
-    std::vector<double> samples;
-    for (int j = 0; j <= 200; ++j)
-        samples.push_back(j * step + table.m_ages[0]);
+    const std::vector<double> samples = CurveSampleAbscissas(table.m_ages[0], table.m_ages[n - 1]);
     std::vector<double> output(201, 0.0);
     SampleSplineCurve(n, table.m_ages, table.m_depths, samples, output);
     return output;

@@ -47,4 +47,12 @@ double EvaluateSpline(const SplineTerms& terms, const double* X, std::uint32_t k
 void SampleSplineCurve(std::uint32_t n, const std::vector<double>& X, const std::vector<double>& Y,
                        const std::vector<double>& samples, std::vector<double>& output);
 
+// The number of points in which the plot draws the curve.
+constexpr std::uint32_t kCurveSamples = 201;
+
+// The abscissas at which the plot samples the curve: count points (at least
+// two) in count - 1 equal steps from first towards last, each formed as
+// j * step + first, so the last one equals last only up to rounding.
+std::vector<double> CurveSampleAbscissas(double first, double last, std::uint32_t count = kCurveSamples);
+
 } // namespace lomarek
