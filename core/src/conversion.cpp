@@ -60,6 +60,24 @@ void ValueConverter::ConvertBatch(const double* xs, double* ys, bool* converted,
 {
     std::uint32_t intervals[kBatch];
     m_index.FindBatch(xs, intervals, count);
+    // Sorted input often puts a whole batch into one interval: its terms are
+    // then read once, and the loop has no branch left to take.
+    bool shared = m_method == Interpolation::Linear && intervals[0] != BracketingIndex::kNone;
+    for (std::size_t k = 1; k < count; ++k)
+        shared &= intervals[k] == intervals[0];
+    if (shared) {
+        const std::uint32_t i = intervals[0];
+        const double low = m_x[i];
+        const double rise = m_y[i + 1] - m_y[i];
+        const double run = m_x[i + 1] - m_x[i];
+        const double start = m_y[i];
+        for (std::size_t k = 0; k < count; ++k) {
+            const double a = (xs[k] - low) * rise;
+            ys[k] = a / run + start;
+            converted[k] = true;
+        }
+        return;
+    }
 #if defined(__GNUC__)
     for (std::size_t k = 0; k < count; ++k) {
         if (intervals[k] != BracketingIndex::kNone) {
