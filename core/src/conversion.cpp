@@ -60,12 +60,25 @@ void ValueConverter::ConvertBatch(const double* xs, double* ys, bool* converted,
 {
     std::uint32_t intervals[kBatch];
     m_index.FindBatch(xs, intervals, count);
-    // Sorted input often puts a whole batch into one interval: its terms are
-    // then read once, and the loop has no branch left to take.
-    bool shared = m_method == Interpolation::Linear && intervals[0] != BracketingIndex::kNone;
-    for (std::size_t k = 1; k < count; ++k)
+#if defined(__GNUC__)
+    for (std::size_t k = 0; k < count; ++k) {
+        if (intervals[k] != BracketingIndex::kNone) {
+            __builtin_prefetch(m_y + intervals[k]);
+            if (!m_curvatures.empty())
+                __builtin_prefetch(m_curvatures.data() + intervals[k]);
+        }
+    }
+#endif
+    // A linear batch without outside values needs no branch per value, and
+    // one inside a single interval, as sorted input brings it, reads the
+    // interval's terms only once.
+    bool inside = m_method == Interpolation::Linear;
+    bool shared = true;
+    for (std::size_t k = 0; k < count; ++k) {
+        inside &= intervals[k] != BracketingIndex::kNone;
         shared &= intervals[k] == intervals[0];
-    if (shared) {
+    }
+    if (inside && shared) {
         const std::uint32_t i = intervals[0];
         const double low = m_x[i];
         const double rise = m_y[i + 1] - m_y[i];
@@ -78,15 +91,13 @@ void ValueConverter::ConvertBatch(const double* xs, double* ys, bool* converted,
         }
         return;
     }
-#if defined(__GNUC__)
-    for (std::size_t k = 0; k < count; ++k) {
-        if (intervals[k] != BracketingIndex::kNone) {
-            __builtin_prefetch(m_y + intervals[k]);
-            if (!m_curvatures.empty())
-                __builtin_prefetch(m_curvatures.data() + intervals[k]);
+    if (inside) {
+        for (std::size_t k = 0; k < count; ++k) {
+            ys[k] = Evaluate(intervals[k], xs[k]);
+            converted[k] = true;
         }
+        return;
     }
-#endif
     for (std::size_t k = 0; k < count; ++k) {
         std::uint32_t i = intervals[k];
         if (i == BracketingIndex::kNone) {
