@@ -62,12 +62,6 @@ class Table:
         ages = _real_array(ages, "ages")
         if depths.ndim != 1 or ages.ndim != 1:
             raise ValueError("depths and ages must be one-dimensional")
-        if len(depths) != len(ages):
-            raise ValueError(f"depths and ages differ in length: {len(depths)} and {len(ages)}")
-        if len(depths) < 2:
-            raise ValueError("a table needs at least two rows")
-        if len(depths) > 0xFFFFFFFF:
-            raise ValueError("more rows than a table can hold")
         self._points = _core.TiePoints(np.ascontiguousarray(depths), np.ascontiguousarray(ages))
         self._source = None
 

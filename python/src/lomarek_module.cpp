@@ -123,6 +123,8 @@ std::variant<Table, std::string> Load(const py::bytes& path)
 // The plot's curve of depth over age, at count sample ages.
 std::pair<py::array_t<double>, py::array_t<double>> Curve(const Table& table, std::uint32_t count)
 {
+    if (count < 2)
+        throw py::value_error("n must be at least 2, not " + std::to_string(count));
     const std::uint32_t n = table.size();
     const std::vector<double> samples = lomarek::CurveSampleAbscissas(table.ages()[0], table.ages()[n - 1], count);
     std::vector<double> depths(count, 0.0);
@@ -139,6 +141,13 @@ PYBIND11_MODULE(_core, module)
     py::class_<Table>(module, "TiePoints")
         .def(py::init([](const py::array_t<double, py::array::c_style>& depths,
                          const py::array_t<double, py::array::c_style>& ages) {
+                 if (depths.size() != ages.size())
+                     throw py::value_error("depths and ages differ in length: " + std::to_string(depths.size()) +
+                                           " and " + std::to_string(ages.size()));
+                 if (depths.size() < 2)
+                     throw py::value_error("a table needs at least two rows");
+                 if (depths.size() > UINT32_MAX)
+                     throw py::value_error("more rows than a table can hold");
                  return Table(ColumnCopy(depths), ColumnCopy(ages));
              }),
              py::arg("depths").noconvert(), py::arg("ages").noconvert())

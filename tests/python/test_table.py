@@ -89,6 +89,10 @@ def test_repr(tmp_path, make, text):
         (lambda: lomarek.Table([0, 1], [0, 1j]), TypeError, "ages must be real numbers, not complex128"),
         (lambda: lomarek.Table([0, [1, 2]], [0, 1]), ValueError, None),
         (lambda: lomarek.Table.load(5), TypeError, None),
+        (lambda: lomarek._core.TiePoints(np.zeros(1), np.zeros(1)), ValueError, "a table needs at least two rows"),
+        (lambda: lomarek._core.TiePoints(np.zeros(3), np.zeros(2)), ValueError,
+         "depths and ages differ in length: 3 and 2"),
+        (lambda: table()._points.curve(1), ValueError, "n must be at least 2, not 1"),
         (lambda: table().to_age("abc"), TypeError, "depths must be real numbers, not <U3"),
         (lambda: table().to_depth([1, "2"]), TypeError, "ages must be real numbers, not <U21"),
         (lambda: table().to_age({1: 2}), TypeError, None),
@@ -102,7 +106,8 @@ def test_repr(tmp_path, make, text):
         (lambda: table().curve(20.5), TypeError, "n must be an integer, not float"),
     ],
     ids=["lengths differ", "one row", "no rows", "two-dimensional", "scalars", "text", "complex",
-         "ragged", "path not a path", "text value", "mixed text", "mapping", "dates",
+         "ragged", "path not a path", "one row, module core", "lengths differ, module core",
+         "one sample, module core", "text value", "mixed text", "mapping", "dates",
          "unknown method", "unknown outside", "one sample", "too many samples", "fractional samples"],
 )
 def test_bad_input_raises_a_clear_exception(call, error, message):
