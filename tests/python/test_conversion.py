@@ -36,7 +36,7 @@ def same(actual, expected):
          "linear worked example ages", "falling column", "first interval wins", "nan in the table, linear",
          "nan in the table, spline"],
 )
-def test_converts_as_specified(table, direction, method, values, expected):
+def test_gives_the_known_figures(table, direction, method, values, expected):
     converted = getattr(lomarek.Table(*table), direction)(values, method=method)
     assert same(converted, expected), converted
 
