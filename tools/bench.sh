@@ -20,3 +20,9 @@ for rows in 10000 1000000; do
       "peak memory $(cat "$work/peak") KiB"
   done
 done
+
+# The Python module beside numpy.interp, with the interpreter it was built for.
+python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [[ -n "$python" && -d "$build/python/lomarek" ]]; then
+  PYTHONPATH="$build/python" "$python" "$(dirname "$0")/../bench/python_bench.py"
+fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the Debian package: its files, its dependencies, and that its
-# desktop entry and AppStream metadata validate.
+# Checks the Debian packages: their files, their dependencies, that the
+# desktop entry and AppStream metadata validate, and that the Python module
+# imports from its package.
 set -euo pipefail
 build=${1:-build-package}
 deb=$(ls "$build"/lomarek_*.deb | head -n 1)
@@ -43,3 +44,20 @@ printf '0 0\n1 10\n' >"$work/table.txt"
 env -u DISPLAY -u WAYLAND_DISPLAY "$work/usr/bin/lomarek-plot" --table "$work/table.txt" -o "$work/figure.pdf"
 pdfinfo "$work/figure.pdf" | grep -q '^Page size: *350 x 350 pts' || { echo "lomarek-plot wrote no valid PDF" >&2; exit 1; }
 echo "package checked: ${#expected[@]} files, desktop entry and metadata valid, lomarek-plot draws"
+
+python_deb=$(ls "$build"/python3-lomarek_*.deb | head -n 1)
+echo "checking $python_deb"
+python_contents=$(dpkg-deb -c "$python_deb" | awk '{print $6}')
+for file in ./usr/lib/python3/dist-packages/lomarek/__init__.py ./usr/lib/python3/dist-packages/lomarek/_core.; do
+  grep -qF "$file" <<<"$python_contents" || { echo "missing from the package: $file" >&2; exit 1; }
+done
+python_depends=$(dpkg-deb -f "$python_deb" Depends)
+echo "Depends: $python_depends"
+for package in python3 python3-numpy; do
+  grep -qE "(^|, )$package( |,|$)" <<<"$python_depends" || { echo "the package does not depend on $package" >&2; exit 1; }
+done
+[[ $(dpkg-deb -f "$python_deb" Version) == 1.0.0.1 ]] || { echo "wrong version" >&2; exit 1; }
+dpkg-deb -x "$python_deb" "$work/python"
+(cd "$work" && PYTHONPATH="$work/python/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+  'import lomarek; print("lomarek", lomarek.__file__, lomarek.Table([0, 10], [0, 100]).to_age(2.5))')
+echo "Python package checked"

@@ -23,7 +23,6 @@ std::optional<Interpolation> InterpolationNamed(std::string_view text)
 ValueConverter::ValueConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                                Outside outside)
     : m_method(method),
-      m_outside(outside),
       m_x(X),
       m_y(Y),
       m_index(X, n)
@@ -69,6 +68,35 @@ void ValueConverter::ConvertBatch(const double* xs, double* ys, bool* converted,
         }
     }
 #endif
+    // A linear batch without outside values needs no branch per value, and
+    // one inside a single interval, as sorted input brings it, reads the
+    // interval's terms only once.
+    bool inside = m_method == Interpolation::Linear;
+    bool shared = true;
+    for (std::size_t k = 0; k < count; ++k) {
+        inside &= intervals[k] != BracketingIndex::kNone;
+        shared &= intervals[k] == intervals[0];
+    }
+    if (inside && shared) {
+        const std::uint32_t i = intervals[0];
+        const double low = m_x[i];
+        const double rise = m_y[i + 1] - m_y[i];
+        const double run = m_x[i + 1] - m_x[i];
+        const double start = m_y[i];
+        for (std::size_t k = 0; k < count; ++k) {
+            const double a = (xs[k] - low) * rise;
+            ys[k] = a / run + start;
+            converted[k] = true;
+        }
+        return;
+    }
+    if (inside) {
+        for (std::size_t k = 0; k < count; ++k) {
+            ys[k] = Evaluate(intervals[k], xs[k]);
+            converted[k] = true;
+        }
+        return;
+    }
     for (std::size_t k = 0; k < count; ++k) {
         std::uint32_t i = intervals[k];
         if (i == BracketingIndex::kNone) {

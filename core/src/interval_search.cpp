@@ -152,8 +152,38 @@ std::uint32_t BracketingIndex::Find(double x) const noexcept
     return found;
 }
 
+// Values close together, as sorted input brings them, mostly fall into the
+// interval of the value before or into the next one. In the only run, the
+// upper ends before X[i+1] lie at or below X[i], so every x in
+// (X[i], X[i+1]] has interval i as its first; at the run's start the lower
+// end belongs to interval i as well.
+bool BracketingIndex::FindNearby(const double* xs, std::uint32_t* found, std::size_t count) const noexcept
+{
+    const Run& run = m_runs.front();
+    // Scattered values must not pay for the extra lookup: the first and the
+    // last value have to lie less than two average intervals apart.
+    if (!(std::fabs(xs[count - 1] - xs[0]) * run.scale < 2))
+        return false;
+    std::uint32_t i = Find(xs[0]);
+    if (i == kNone)
+        return false;
+    found[0] = i;
+    for (std::size_t k = 1; k < count; ++k) {
+        const double x = xs[k];
+        if (!(x <= m_x[i + 1] && (m_x[i] < x || (i == run.first && m_x[i] == x)))) {
+            if (!(i + 1 < run.last && m_x[i + 1] < x && x <= m_x[i + 2]))
+                return false;
+            ++i;
+        }
+        found[k] = i;
+    }
+    return true;
+}
+
 void BracketingIndex::FindBatch(const double* xs, std::uint32_t* found, std::size_t count) const noexcept
 {
+    if (count > 1 && m_runs.size() == 1 && FindNearby(xs, found, count))
+        return;
     // Upper ends in lower buckets lie below x, and the first one in a higher
     // bucket lies above it, so the answer is in the stretch between.
     // Between the passes found[k] holds where the value's bucket is kept.

@@ -94,13 +94,20 @@ void SampleSplineCurve(std::uint32_t n, const std::vector<double>& X, const std:
     }
 }
 
+std::vector<double> CurveSampleAbscissas(double first, double last, std::uint32_t count)
+{
+    const double step = (last - first) / (count - 1);
+    std::vector<double> samples;
+    samples.reserve(count);
+    for (std::uint32_t j = 0; j < count; ++j)
+        samples.push_back(j * step + first);
+    return samples;
+}
+
 DepthAgeCurve SampleDepthAgeCurve(std::uint32_t n, const std::vector<double>& ages, const std::vector<double>& depths)
 {
     DepthAgeCurve curve;
-    const double step = (ages[n - 1] - ages[0]) / 200;
-    curve.ages.reserve(kCurveSamples);
-    for (std::uint32_t j = 0; j < kCurveSamples; ++j)
-        curve.ages.push_back(j * step + ages[0]);
+    curve.ages = CurveSampleAbscissas(ages[0], ages[n - 1]);
     curve.depths.assign(kCurveSamples, 0.0);
     SampleSplineCurve(n, ages, depths, curve.ages, curve.depths);
     return curve;

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "lomarek/decimal.h"
+#include "lomarek/interval_search.h"
 #include "lomarek/spline.h"
 #include "lomarek/value_list.h"
 
@@ -81,6 +86,67 @@ TEST(ValueConverter, ExtendUsesTheIntervalOfThePlotCurve)
         EXPECT_EQ(result.rejected, 0u) << c.name;
         EXPECT_TRUE(result.converted[0]) << c.name;
         EXPECT_EQ(result.ys[0], c.expected) << c.name;
+    }
+}
+
+// The definition: the first interval by a scan, and the arithmetic of each method.
+std::optional<double> ScannedValue(Interpolation method, const std::vector<double>& X, const std::vector<double>& Y,
+                                   double x)
+{
+    const auto n = static_cast<std::uint32_t>(X.size());
+    const std::optional<std::uint32_t> i = FindBracketingInterval(X, n, x);
+    if (!i)
+        return std::nullopt;
+    if (method == Interpolation::Spline)
+        return EvaluateSpline(BuildSplineModel(X, Y, n), X, Y, *i + 1, x);
+    const double a = (x - X[*i]) * (Y[*i + 1] - Y[*i]);
+    const double b = a / (X[*i + 1] - X[*i]);
+    return b + Y[*i];
+}
+
+// Values close together come many to an interval, in whole batches, with the tie
+// values themselves among them.
+TEST(ValueConverter, ValuesCloseTogetherGiveTheBitsOfTheScan)
+{
+    struct Row {
+        const char* name;
+        std::vector<double> X;
+    };
+    const Row rows[] = {
+        {"evenly rising", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {"rising with repeats", {0, 0, 1, 1, 1, 2, 4, 4, 7, 8, 8, 9, 12, 13, 13, 14, 15, 17, 20, 20}},
+        {"falling around one rise", {25, 21, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 18, 20, 4}},
+        {"two rises", {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},
+        {"short", {0, 10, 20}},
+    };
+    for (const Row& row : rows) {
+        std::vector<double> Y;
+        for (std::size_t k = 0; k < row.X.size(); ++k)
+            Y.push_back(static_cast<double>(k * k) / 3);
+        std::vector<double> sweep(row.X);
+        for (int k = -200; k <= 5200; ++k)
+            sweep.push_back(k / 200.0 - 0.0037);
+        std::sort(sweep.begin(), sweep.end());
+        // A whole batch above a whole number, falling onto it last.
+        std::vector<double> falling;
+        for (int t = -2; t <= 26; ++t) {
+            for (int j = 31; j > 0; --j)
+                falling.push_back(t + j / 320.0);
+            falling.push_back(t);
+        }
+        for (const std::vector<double>& xs : {sweep, falling}) {
+            for (const Interpolation method : {Interpolation::Linear, Interpolation::Spline}) {
+                const Converted result = Convert(method, row.X, Y, xs, Outside::Reject);
+                for (std::size_t k = 0; k < xs.size(); ++k) {
+                    const std::optional<double> expected = ScannedValue(method, row.X, Y, xs[k]);
+                    ASSERT_EQ(result.converted[k], expected.has_value()) << row.name << " x " << xs[k];
+                    if (expected) {
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(result.ys[k]), std::bit_cast<std::uint64_t>(*expected))
+                            << row.name << " x " << xs[k];
+                    }
+                }
+            }
+        }
     }
 }
 

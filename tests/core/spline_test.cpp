@@ -169,6 +169,28 @@ TEST(ConvertBySpline, SameBitsAsThePlainModelForSmallAndLargeTables)
     }
 }
 
+TEST(CurveSampleAbscissas, TwoHundredStepsOfTheProductThenTheSum)
+{
+    struct Row {
+        const char* name;
+        double first;
+        double last;
+    };
+    const Row rows[] = {
+        {"increasing", 0, 4},
+        {"decreasing", 4, 0},
+        {"inexact step", 0.1, 315000.7},
+        {"one point", 2.5, 2.5},
+    };
+    for (const Row& row : rows) {
+        const double step = (row.last - row.first) / 200;
+        const std::vector<double> samples = CurveSampleAbscissas(row.first, row.last);
+        ASSERT_EQ(samples.size(), 201u) << row.name;
+        for (int j = 0; j <= 200; ++j)
+            EXPECT_EQ(samples[j], j * step + row.first) << row.name << " " << j;
+    }
+}
+
 std::vector<double> CurveSamples(const DepthAgeTable& table)
 {
     return SampleDepthAgeCurve(table.m_nPoints, table.m_ages, table.m_depths).depths;

@@ -1,6 +1,7 @@
 // A table and a value list from one input (split at the first NUL byte):
 // both conversions give one well-formed line per entry, the fast interval
 // search agrees with the plain scan, and pieces convert as the whole does.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -63,10 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<double>& X = toDepth ? table.m_ages : table.m_depths;
         const std::vector<double>& Y = toDepth ? table.m_depths : table.m_ages;
         const lomarek::BracketingIndex index(X.data(), table.m_nPoints);
+        std::vector<double> xs;
         for (const std::string_view entry : entries) {
             const double x = lomarek::ParseDecimal(entry);
             const auto scanned = lomarek::FindBracketingInterval(X, table.m_nPoints, x);
             LOMAREK_FUZZ_CHECK(index.Find(x) == (scanned ? *scanned : lomarek::BracketingIndex::kNone));
+            xs.push_back(x);
+        }
+        // In batches, neighbouring values may be found from each other.
+        std::vector<std::uint32_t> found(xs.size());
+        for (std::size_t start = 0; start < xs.size(); start += lomarek::ValueConverter::kBatch)
+            index.FindBatch(xs.data() + start, found.data() + start,
+                            std::min(lomarek::ValueConverter::kBatch, xs.size() - start));
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            const auto scanned = lomarek::FindBracketingInterval(X, table.m_nPoints, xs[k]);
+            LOMAREK_FUZZ_CHECK(found[k] == (scanned ? *scanned : lomarek::BracketingIndex::kNone));
         }
         for (const auto method : {lomarek::Interpolation::Linear, lomarek::Interpolation::Spline}) {
             std::string whole;

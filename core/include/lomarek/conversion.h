@@ -50,7 +50,6 @@ private:
     double Evaluate(std::uint32_t i, double x) const noexcept;
 
     Interpolation m_method;
-    Outside m_outside;
     const double* m_x;
     const double* m_y;
     BracketingIndex m_index;

@@ -46,6 +46,9 @@ private:
     };
 
     const Run* RunOf(double x) const noexcept;
+    // FindBatch for values that each lie in the interval of the value before
+    // or in the next one; false, with found[] undefined, for any others.
+    bool FindNearby(const double* xs, std::uint32_t* found, std::size_t count) const noexcept;
     static std::uint32_t BucketOf(const Run& run, double v) noexcept;
     // The interval ending at the first of X[from..to] that reaches x.
     std::uint32_t FirstReaching(std::uint32_t from, std::uint32_t to, double x) const noexcept;

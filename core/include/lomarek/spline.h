@@ -48,10 +48,16 @@ double EvaluateSpline(const SplineTerms& terms, const double* X, std::uint32_t k
 void SampleSplineCurve(std::uint32_t n, const std::vector<double>& X, const std::vector<double>& Y,
                        const std::vector<double>& samples, std::vector<double>& output);
 
-// The plot's spline curve of depth over age: kCurveSamples ages from the first
-// row's age to the last in 200 equal steps, and the curve's depth at each.
+// The number of points in which the plot draws the curve.
 inline constexpr std::uint32_t kCurveSamples = 201;
 
+// The abscissas at which the plot samples the curve: count points (at least
+// two) in count - 1 equal steps from first towards last, each formed as
+// j * step + first, so the last one equals last only up to rounding.
+std::vector<double> CurveSampleAbscissas(double first, double last, std::uint32_t count = kCurveSamples);
+
+// The plot's spline curve of depth over age: kCurveSamples ages from the first
+// row's age to the last, and the curve's depth at each.
 struct DepthAgeCurve {
     std::vector<double> ages;
     std::vector<double> depths;
