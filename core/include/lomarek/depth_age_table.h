@@ -36,12 +36,45 @@ struct LoadResult {
     bool ok() const { return status == LoadStatus::Loaded; }
 };
 
+// How a field of a data line read as a number.
+enum class FieldReading : std::uint8_t {
+    Number,          // the trimmed field is wholly a number
+    TrailingText,    // a number followed by other text ("1000 yr")
+    NoNumber,        // no number at all (read as 0)
+    DecimalCommaCut, // the number stopped at a comma that a digit follows ("1,5" read as 1)
+};
+
+struct DataLineReport {
+    std::uint64_t line; // 1-based, counting every line
+    char separator;
+    // The line also holds a tab or comma besides the chosen space, or a comma
+    // besides the chosen tab.
+    bool otherSeparators;
+    FieldReading depth;
+    FieldReading age;
+};
+
+// Told what the reader met, for a checker that explains a table to its user;
+// the reading itself does not depend on it.
+class SettingFileObserver {
+public:
+    virtual ~SettingFileObserver() = default;
+    virtual void OnDataLine(const DataLineReport&) {}
+    // A UTF-8 byte-order mark at the start of the file.
+    virtual void OnByteOrderMark() {}
+    // A 0x1A byte ended the input on that line.
+    virtual void OnEndOfTextByte(std::uint64_t /*line*/) {}
+    // A CR not followed by LF inside that line.
+    virtual void OnLoneCarriageReturn(std::uint64_t /*line*/) {}
+};
+
 // Reads a setting file into the table's columns and m_nPoints; never touches
 // m_bTableLoaded. A file that cannot be opened leaves the table as it was.
-LoadResult LoadSettingFile(const std::string& path, DepthAgeTable& table);
+// Memory stays bounded whatever the length of a line.
+LoadResult LoadSettingFile(const std::string& path, DepthAgeTable& table, SettingFileObserver* observer = nullptr);
 
 // The same reading, from bytes already opened.
-LoadResult ReadSettingFile(ByteSource& source, DepthAgeTable& table);
+LoadResult ReadSettingFile(ByteSource& source, DepthAgeTable& table, SettingFileObserver* observer = nullptr);
 
 // Why a load failed, in the words of the command-line converter's message.
 std::string DescribeLoadFailure(const LoadResult& result);
