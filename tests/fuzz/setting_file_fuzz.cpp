@@ -7,7 +7,7 @@
 
 #include "fuzz_invariants.h"
 #include "lomarek/depth_age_table.h"
-#include "../core/test_support.h"
+#include "test_support.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
