@@ -1,5 +1,6 @@
 #include "lomarek/depth_age_table.h"
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -19,28 +20,37 @@ struct FieldValue {
     FieldReading reading = FieldReading::NoNumber;
 };
 
-FieldValue ValueOf(const DecimalScanner& scanner)
+FieldReading ReadingOf(const DecimalScanner& scanner)
 {
-    FieldValue field{scanner.Value(), FieldReading::Number};
     switch (scanner.Shaped()) {
     case DecimalScanner::Shape::NoNumber:
-        field.reading = FieldReading::NoNumber;
-        break;
+        return FieldReading::NoNumber;
     case DecimalScanner::Shape::Number:
         break;
     case DecimalScanner::Shape::TrailingText:
-        field.reading = FieldReading::TrailingText;
-        break;
+        return FieldReading::TrailingText;
     case DecimalScanner::Shape::CommaCut:
-        field.reading = FieldReading::DecimalCommaCut;
-        break;
+        return FieldReading::DecimalCommaCut;
     }
-    return field;
+    return FieldReading::Number;
+}
+
+FieldReading ReadingOf(std::string_view field)
+{
+    DecimalScanner scanner;
+    scanner.Feed(field);
+    return ReadingOf(scanner);
+}
+
+FieldValue ValueOf(const DecimalScanner& scanner)
+{
+    return {scanner.Value(), ReadingOf(scanner)};
 }
 
 // Splits the text-mode input into lines and turns each data line into a row.
-// A line is never held: the separator that wins is known only at its end, so
-// the fields of every candidate separator are read while the line passes.
+// A line is never held: one that crosses a block's end is read in pieces, and
+// as the separator that wins is known only at its end, the fields of every
+// candidate separator are read while the line passes.
 class LineReader {
 public:
     LineReader(DepthAgeTable& table, SettingFileObserver* observer) : m_table(table), m_observer(observer)
@@ -55,6 +65,18 @@ public:
         const char* p = text.data();
         const char* const end = p + text.size();
         while (p != end) {
+            if (!m_midLine) {
+                // The common case, a line wholly inside the text, is read as it stands.
+                const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                if (feed) {
+                    if (!TakeWholeLine(std::string_view(p, static_cast<std::size_t>(feed - p))))
+                        return false;
+                    ++m_lineNumber;
+                    p = feed + 1;
+                    continue;
+                }
+            }
+            m_midLine = true;
             const char* stop = p;
             while (stop != end && !IsSpecial(*stop))
                 ++stop;
@@ -196,6 +218,38 @@ private:
         m_depth.Feed(text);
     }
 
+    bool TakeWholeLine(std::string_view line)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (m_observer && line.find('\r') != std::string_view::npos)
+            m_observer->OnLoneCarriageReturn(m_lineNumber);
+        if (line.empty() || line.starts_with("//"))
+            return true;
+        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber};
+        std::size_t separator = line.find(' ');
+        if (separator != std::string_view::npos) {
+            report.otherSeparators = line.find_first_of("\t,") != std::string_view::npos;
+        } else if ((separator = line.find('\t')) != std::string_view::npos) {
+            report.separator = '\t';
+            report.otherSeparators = line.find(',') != std::string_view::npos;
+        } else if ((separator = line.find(',')) != std::string_view::npos) {
+            report.separator = ',';
+        } else {
+            return false;
+        }
+        const std::string_view depth = line.substr(0, separator);
+        const std::string_view age = line.substr(separator + 1);
+        m_table.m_depths.push_back(ParseDecimal(depth));
+        m_table.m_ages.push_back(ParseDecimal(age));
+        if (m_observer) {
+            report.depth = ReadingOf(depth);
+            report.age = ReadingOf(age);
+            m_observer->OnDataLine(report);
+        }
+        return true;
+    }
+
     bool EndLine()
     {
         const bool dataLine = m_lineChars != 0 && !m_comment;
@@ -206,6 +260,7 @@ private:
         m_comment = false;
         m_hasSpace = m_hasTab = m_hasComma = false;
         m_loneReturnReported = false;
+        m_midLine = false;
         m_depth.Reset();
         return taken;
     }
@@ -246,6 +301,7 @@ private:
     SettingFileObserver* m_observer;
     std::uint64_t m_lineNumber = 1;
     int m_markMatched = 0; // bytes of a byte-order mark seen so far, -1 once decided
+    bool m_midLine = false; // part of the current line was read in pieces
     bool m_pendingReturn = false;
     bool m_loneReturnReported = false;
     std::uint8_t m_lineChars = 0; // counted up to the two that tell a comment
