@@ -1,7 +1,7 @@
 // Per-value cost of converting a 1,000,000-value list, against tables of
 // several sizes, with the values in depth order and in random order; beside it
-// the floor (reading and writing the numbers only) and the plain first-match
-// scan that the index replaces.
+// the floor (reading and writing the numbers only), the plain first-match
+// scan that the index replaces, and a plain binary search as a baseline.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -156,6 +156,37 @@ void BM_LinearScan(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
 }
 
+// A plain binary search, valid only for a rising column such as this one:
+// the baseline that shows what the index earns beyond it.
+void BM_LinearLowerBound(benchmark::State& state)
+{
+    const auto rows = static_cast<std::uint32_t>(state.range(0));
+    const bool ordered = state.range(1) != 0;
+    const Table& table = TableOf(rows);
+    const std::string& input = ValuesFor(rows, ordered);
+    const std::vector<double>& X = table.depths;
+    const std::vector<double>& Y = table.ages;
+    std::string output;
+    for (auto _ : state) {
+        output.clear();
+        ForEachEntry(input, [&](std::string_view entry) {
+            const double x = lomarek::ParseDecimal(entry);
+            // The first interval that ends at or beyond x is the first that contains it.
+            const auto end = std::lower_bound(X.begin() + 1, X.end(), x);
+            if (X[0] <= x && end != X.end()) {
+                const auto i = static_cast<std::size_t>(end - X.begin()) - 1;
+                const double a = (x - X[i]) * (Y[i + 1] - Y[i]);
+                lomarek::AppendFixed(output, a / (X[i + 1] - X[i]) + Y[i]);
+            } else {
+                output += "error";
+            }
+            output += "\r\n";
+        });
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
+}
+
 // Table preparation, paid once per conversion.
 void BM_Prepare(benchmark::State& state)
 {
@@ -178,6 +209,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Floor)->Arg(1)->Arg(0)->ArgName("ordered")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Linear)->Apply(Sizes);
 BENCHMARK(BM_Spline)->Apply(Sizes);
+BENCHMARK(BM_LinearLowerBound)->Apply(Sizes);
 BENCHMARK(BM_LinearScan)
     ->Args({100, 1})
     ->Args({100, 0})

@@ -1,11 +1,8 @@
 #include "convert_command.h"
 
-#include <algorithm>
-#include <fstream>
-#include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
-#include <streambuf>
 
 #include "lomarek/depth_age_table.h"
 #include "lomarek/table_check.h"
@@ -16,7 +13,6 @@ namespace lomarek {
 namespace {
 
 constexpr std::size_t kInputBlock = 1 << 16;
-constexpr std::size_t kOutputBlock = 1 << 16;
 
 // The --check exit status when the table loads with warnings; 1 and 2 keep
 // their meanings, 3 belongs to unreadable cells of a data table.
@@ -54,13 +50,45 @@ struct Options {
     bool version = false;
 };
 
+// The names of the desktop program, and two that need no quotes in a shell.
 std::optional<Interpolation> MethodNamed(const std::string& name)
 {
-    if (name == "linear")
-        return Interpolation::Linear;
-    if (name == "cubic spline" || name == "spline" || name == "cubic-spline")
+    if (name == "spline" || name == "cubic-spline")
         return Interpolation::Spline;
-    return std::nullopt;
+    return InterpolationNamed(name);
+}
+
+// A path as a message shows it: as it is, or quoted with escapes where it holds
+// a control character that would break the one-line message.
+std::string Shown(const std::string& path)
+{
+    bool plain = true;
+    for (const char c : path)
+        plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != '\x7f';
+    if (plain)
+        return path;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown = "'";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\\' || c == '\'') {
+            shown += '\\';
+            shown += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown + "'";
 }
 
 // Returns the message of a usage error, or nothing.
@@ -142,7 +170,13 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
     return std::nullopt;
 }
 
-int RunCheck(const Options& options, std::ostream& out, std::ostream& err)
+int WriteFailed(const OutputSink& output, std::ostream& err)
+{
+    err << "lomarek-convert: cannot write the output: " << output.ErrorText() << "\n";
+    return 1;
+}
+
+int RunCheck(const Options& options, OutputSink& output, std::ostream& err)
 {
     DepthAgeTable table;
     const TableCheck check = CheckSettingFile(options.table, options.method, table);
@@ -156,72 +190,91 @@ int RunCheck(const Options& options, std::ostream& out, std::ostream& err)
         }
         report = std::move(lines);
     }
-    out.write(report.data(), static_cast<std::streamsize>(report.size()));
-    out.flush();
+    if (!output.Write(report))
+        return WriteFailed(output, err);
     if (!check.load.ok()) {
-        err << "Depth-Age Setting File Error: " << options.table << ": " << DescribeLoadFailure(check.load) << "\n";
-        return 1;
-    }
-    if (!out) {
-        err << "lomarek-convert: cannot write the output\n";
+        err << "Depth-Age Setting File Error: " << Shown(options.table) << ": " << DescribeLoadFailure(check.load)
+            << "\n";
         return 1;
     }
     return check.warnings > 0 ? kCheckWarnings : 0;
 }
-
-// Converts everything the stream holds. A read is satisfied with what is
-// available, so a slow pipe gets its answers as its lines arrive.
-bool ConvertStream(std::streambuf& input, ValueListConverter& converter, std::ostream& out)
 {
-    std::string block(kInputBlock, '\0');
-    std::string output;
-    output.reserve(kOutputBlock + kInputBlock);
+    err << "lomarek-convert: cannot write the output: " << output.ErrorText() << "\n";
+    return 1;
+}
+
+// Converts everything the input holds, writing as the entries complete: a
+// read is satisfied with what is available, so a slow pipe gets its answers
+// as its lines arrive. Stops at the first failure; returns the exit status.
+int ConvertStream(InputStream& input, const std::string& inputName, ValueListConverter& converter,
+                  OutputSink& output, std::ostream& err)
+{
+    const auto block = std::make_unique_for_overwrite<char[]>(kInputBlock);
+    std::string converted;
     for (;;) {
-        if (input.sgetc() == std::char_traits<char>::eof())
+        const std::ptrdiff_t count = input.Read(block.get(), kInputBlock);
+        if (count < 0) {
+            err << "lomarek-convert: cannot read " << inputName << ": " << input.ErrorText() << "\n";
+            return 1;
+        }
+        if (count == 0)
             break;
-        const std::streamsize available = std::max<std::streamsize>(input.in_avail(), 1);
-        const std::streamsize count =
-            input.sgetn(block.data(), std::min<std::streamsize>(available, static_cast<std::streamsize>(block.size())));
-        if (count <= 0)
-            break;
-        converter.Feed(std::string_view(block.data(), static_cast<std::size_t>(count)), output);
-        if (!output.empty()) {
-            out.write(output.data(), static_cast<std::streamsize>(output.size()));
-            out.flush();
-            output.clear();
+        converter.Feed(std::string_view(block.get(), static_cast<std::size_t>(count)), converted);
+        if (!converted.empty()) {
+            if (!output.Write(converted))
+                return WriteFailed(output, err);
+            converted.clear();
         }
     }
-    converter.Finish(output);
-    out.write(output.data(), static_cast<std::streamsize>(output.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    converter.Finish(converted);
+    if (!converted.empty() && !output.Write(converted))
+        return WriteFailed(output, err);
+    return 0;
 }
 
 } // namespace
 
-int RunConvert(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
+int RunConvert(const std::vector<std::string>& args, const InputOpener& openInput, InputStream& standardInput,
+               OutputSink& output, std::ostream& err)
 {
     Options options;
     if (const auto problem = ParseArguments(args, options)) {
         err << "lomarek-convert: " << *problem << "\n" << kUsage;
         return 2;
     }
-    if (options.help) {
-        out << kUsage;
-        return 0;
-    }
-    if (options.version) {
-        out << "lomarek-convert " << LOMAREK_VERSION << "\n";
-        return 0;
+    if (options.help || options.version) {
+        const std::string text =
+            options.help ? std::string(kUsage) : std::string("lomarek-convert ") + LOMAREK_VERSION + "\n";
+        return output.Write(text) ? 0 : WriteFailed(output, err);
     }
 
     if (options.check)
-        return RunCheck(options, out, err);
+        return RunCheck(options, output, err);
 
     DepthAgeTable table;
     const LoadResult loaded = LoadSettingFile(options.table, table);
     if (!loaded.ok()) {
-        err << "Depth-Age Setting File Error: " << options.table << ": " << DescribeLoadFailure(loaded) << "\n";
+        err << "Depth-Age Setting File Error: " << Shown(options.table) << ": " << DescribeLoadFailure(loaded) << "\n";
+        return 1;
+    }
+
+    std::unique_ptr<InputStream> opened;
+    InputStream* input = &standardInput;
+    std::string inputName = "standard input";
+    if (options.input != "-") {
+        OpenedInput file = openInput(options.input);
+        if (!file.stream) {
+            err << "lomarek-convert: cannot open input " << Shown(options.input) << ": " << file.error << "\n";
+            return 1;
+        }
+        opened = std::move(file.stream);
+        input = opened.get();
+        inputName = "input " + Shown(options.input);
+    }
+    // Reading what is being written would never end.
+    if (const auto source = input->Identity(); source && source == output.Identity()) {
+        err << "lomarek-convert: " << (opened ? Shown(options.input) : inputName) << ": input file is output file\n";
         return 1;
     }
 
@@ -229,23 +282,7 @@ int RunConvert(const std::vector<std::string>& args, std::istream& in, std::ostr
     const std::vector<double>& Y = options.toDepth ? table.m_depths : table.m_ages;
     ValueListConverter converter(options.method, X.data(), Y.data(), table.m_nPoints,
                                  options.crlf ? LineEnd::CrLf : LineEnd::Lf);
-
-    bool written = false;
-    if (options.input == "-") {
-        written = ConvertStream(*in.rdbuf(), converter, out);
-    } else {
-        std::ifstream file(options.input, std::ios::binary);
-        if (!file) {
-            err << "lomarek-convert: cannot open input " << options.input << "\n";
-            return 1;
-        }
-        written = ConvertStream(*file.rdbuf(), converter, out);
-    }
-    if (!written) {
-        err << "lomarek-convert: cannot write the output\n";
-        return 1;
-    }
-    return 0;
+    return ConvertStream(*input, inputName, converter, output, err);
 }
 
 } // namespace lomarek

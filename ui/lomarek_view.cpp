@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "dialogs.h"
 #include "form_units.h"
@@ -282,9 +283,10 @@ void CLomarekView::Convert(const std::vector<double>& X, const std::vector<doubl
 {
     output.clear();
     try {
-        if (m_strMethod == "linear")
+        const std::optional<Interpolation> method = InterpolationNamed(m_strMethod);
+        if (method == Interpolation::Linear)
             ConvertByLinear(m_table, X, Y, input, output);
-        if (m_strMethod == "cubic spline")
+        if (method == Interpolation::Spline)
             ConvertBySpline(m_table, X, Y, input, output);
     } catch (const std::bad_alloc&) {
         // A list whose results do not fit in memory: no half list is shown.

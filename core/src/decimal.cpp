@@ -172,6 +172,144 @@ std::size_t DecimalLength(std::string_view text) noexcept
     return n.found ? static_cast<std::size_t>(n.end - text.data()) : 0;
 }
 
+void DecimalScanner::Digit(char digit) noexcept
+{
+    if (m_state.kept < kKeptDigits)
+        m_digits[m_state.kept++] = digit;
+    else if (digit != '0')
+        m_state.sticky = true;
+}
+
+void DecimalScanner::End(char stop) noexcept
+{
+    m_state.phase = Phase::After;
+    m_state.commaStop = stop == ',';
+    m_state.trailing = !IsSpace(stop);
+}
+
+void DecimalScanner::Feed(std::string_view text) noexcept
+{
+    for (const char c : text) {
+        switch (m_state.phase) {
+        case Phase::Space:
+            if (IsSpace(c))
+                break;
+            m_state.phase = Phase::Sign;
+            if (c == '+' || c == '-') {
+                m_state.negative = c == '-';
+                break;
+            }
+            [[fallthrough]];
+        case Phase::Sign:
+            m_state.phase = Phase::Integer;
+            [[fallthrough]];
+        case Phase::Integer:
+            if (IsDigit(c)) {
+                m_state.anyDigit = true;
+                if (m_state.kept != 0 || c != '0') {
+                    ++m_state.integerDigits;
+                    Digit(c);
+                }
+            } else if (c == '.') {
+                m_state.phase = Phase::Fraction;
+            } else if (m_state.anyDigit && (c == 'e' || c == 'E')) {
+                m_state.phase = Phase::ExponentMark;
+            } else {
+                End(c);
+            }
+            break;
+        case Phase::Fraction:
+            if (IsDigit(c)) {
+                m_state.anyDigit = true;
+                if (m_state.kept == 0 && c == '0')
+                    ++m_state.leadingFractionZeros;
+                else
+                    Digit(c);
+            } else if (m_state.anyDigit && (c == 'e' || c == 'E')) {
+                m_state.phase = Phase::ExponentMark;
+            } else {
+                End(c);
+            }
+            break;
+        case Phase::ExponentMark:
+            if (c == '+' || c == '-') {
+                m_state.exponentNegative = c == '-';
+                m_state.phase = Phase::ExponentSign;
+                break;
+            }
+            [[fallthrough]];
+        case Phase::ExponentSign:
+            if (IsDigit(c)) {
+                m_state.phase = Phase::Exponent;
+                m_state.exponent = c - '0';
+            } else {
+                // "e" without digits is text after the number.
+                End('e');
+                Feed(std::string_view(&c, 1));
+            }
+            break;
+        case Phase::Exponent:
+            if (IsDigit(c)) {
+                if (m_state.exponent < 1'000'000'000)
+                    m_state.exponent = m_state.exponent * 10 + (c - '0');
+            } else {
+                End(c);
+            }
+            break;
+        case Phase::After:
+            if (m_state.commaStop && !m_state.commaChecked) {
+                m_state.commaChecked = true;
+                m_state.commaCut = IsDigit(c);
+            }
+            if (!IsSpace(c))
+                m_state.trailing = true;
+            break;
+        }
+    }
+}
+
+double DecimalScanner::Value() const noexcept
+{
+    if (!m_state.anyDigit)
+        return 0.0;
+    const double zero = m_state.negative ? -0.0 : 0.0;
+    if (m_state.kept == 0)
+        return zero;
+    const std::int64_t lead = m_state.integerDigits > 0 ? m_state.integerDigits - 1 : -m_state.leadingFractionZeros - 1;
+    const std::int64_t exponent = lead + (m_state.exponentNegative ? -m_state.exponent : m_state.exponent);
+    // Far beyond the double range either way, as ParseDecimal decides it.
+    if (exponent > 400)
+        return m_state.negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (exponent < -400)
+        return zero;
+    // The same number, or one that rounds alike: d.ddd, a 1 for the dropped
+    // digits that were not all 0, and the exponent of the first digit.
+    char text[kKeptDigits + 16];
+    char* p = text;
+    if (m_state.negative)
+        *p++ = '-';
+    *p++ = m_digits[0];
+    *p++ = '.';
+    std::memcpy(p, m_digits + 1, m_state.kept - 1u);
+    p += m_state.kept - 1u;
+    if (m_state.sticky)
+        *p++ = '1';
+    *p++ = 'e';
+    p = std::to_chars(p, text + sizeof text, exponent).ptr;
+    return ParseDecimal(std::string_view(text, static_cast<std::size_t>(p - text)));
+}
+
+DecimalScanner::Shape DecimalScanner::Shaped() const noexcept
+{
+    if (!m_state.anyDigit)
+        return Shape::NoNumber;
+    if (m_state.commaCut)
+        return Shape::CommaCut;
+    // An "e" still waiting for exponent digits is text after the number.
+    const bool openExponent = m_state.phase == Phase::ExponentMark || m_state.phase == Phase::ExponentSign;
+    return m_state.trailing || openExponent ? Shape::TrailingText : Shape::Number;
+}
+
 std::size_t FormatFixed(double value, char* out) noexcept
 {
 #ifdef __SIZEOF_INT128__

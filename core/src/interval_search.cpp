@@ -1,6 +1,7 @@
 #include "lomarek/interval_search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace lomarek {
@@ -21,6 +22,7 @@ std::optional<std::uint32_t> FindBracketingInterval(const std::vector<double>& X
 
 std::uint32_t FindCurveInterval(const std::vector<double>& X, std::uint32_t n, double x)
 {
+    assert(n >= 2);
     for (std::uint32_t k = 1; k < n; ++k) {
         if (X[k] >= x)
             return k;

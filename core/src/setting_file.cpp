@@ -12,68 +12,237 @@ namespace lomarek {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
-constexpr char kEndOfText = '\x1a';
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// SUB (Ctrl-Z): text-mode reading takes it as the end of the input.
+constexpr char kSubstitute = '\x1a';
 
-constexpr bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+struct FieldValue {
+    double value = 0.0;
+    FieldReading reading = FieldReading::NoNumber;
+};
 
-std::string_view Trimmed(std::string_view field)
+FieldReading ReadingOf(const DecimalScanner& scanner)
 {
-    while (!field.empty() && IsSpace(field.front()))
-        field.remove_prefix(1);
-    while (!field.empty() && IsSpace(field.back()))
-        field.remove_suffix(1);
-    return field;
+    switch (scanner.Shaped()) {
+    case DecimalScanner::Shape::NoNumber:
+        return FieldReading::NoNumber;
+    case DecimalScanner::Shape::Number:
+        break;
+    case DecimalScanner::Shape::TrailingText:
+        return FieldReading::TrailingText;
+    case DecimalScanner::Shape::CommaCut:
+        return FieldReading::DecimalCommaCut;
+    }
+    return FieldReading::Number;
 }
 
 FieldReading ReadingOf(std::string_view field)
 {
-    field = Trimmed(field);
-    const std::size_t length = DecimalLength(field);
-    if (length == 0)
-        return FieldReading::NoNumber;
-    if (length == field.size())
-        return FieldReading::Number;
-    if (field[length] == ',' && length + 1 < field.size() && field[length + 1] >= '0' && field[length + 1] <= '9')
-        return FieldReading::DecimalCommaCut;
-    return FieldReading::TrailingText;
+    DecimalScanner scanner;
+    scanner.Feed(field);
+    return ReadingOf(scanner);
+}
+
+FieldValue ValueOf(const DecimalScanner& scanner)
+{
+    return {scanner.Value(), ReadingOf(scanner)};
 }
 
 // Splits the text-mode input into lines and turns each data line into a row.
-class TableBuilder {
+// A line is never held: one that crosses a block's end is read in pieces, and
+// as the separator that wins is known only at its end, the fields of every
+// candidate separator are read while the line passes.
+class LineReader {
 public:
-    TableBuilder(DepthAgeTable& table, SettingFileObserver* observer) : m_table(table), m_observer(observer) {}
-
-    // false once a data line without separator was met. The line comes
-    // without its line feed and the carriage return before that.
-    bool TakeLine(std::string_view line)
+    LineReader(DepthAgeTable& table, SettingFileObserver* observer) : m_table(table), m_observer(observer)
     {
-        ++m_lineNumber;
+        m_depth.Reset();
+    }
+
+    // false once a data line without separator was met.
+    bool Feed(std::string_view text)
+    {
+        NoteByteOrderMark(text);
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p != end) {
+            if (!m_midLine) {
+                // The common case, a line wholly inside the text, is read as it stands.
+                const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                if (feed) {
+                    if (!TakeWholeLine(std::string_view(p, static_cast<std::size_t>(feed - p))))
+                        return false;
+                    ++m_lineNumber;
+                    p = feed + 1;
+                    continue;
+                }
+            }
+            m_midLine = true;
+            const char* stop = p;
+            while (stop != end && !IsSpecial(*stop))
+                ++stop;
+            if (stop != p) {
+                FlushCarriageReturn();
+                Ordinary(std::string_view(p, static_cast<std::size_t>(stop - p)));
+            }
+            if (stop == end)
+                break;
+            const char c = *stop;
+            p = stop + 1;
+            if (c == '\n') {
+                // The CR of a CR-LF goes with the line feed.
+                m_pendingReturn = false;
+                if (!EndLine())
+                    return false;
+                ++m_lineNumber;
+            } else {
+                FlushCarriageReturn();
+                if (c == '\r')
+                    m_pendingReturn = true;
+                else
+                    Separator(c);
+            }
+        }
+        return true;
+    }
+
+    void NoteEndOfText()
+    {
         if (m_observer)
-            Observe(line);
-        if (line.empty() || (line.size() >= 2 && line[0] == '/' && line[1] == '/'))
+            m_observer->OnEndOfTextByte(m_lineNumber);
+    }
+
+    // The end of the input: a last line without line feed is a line all the
+    // same; a final line feed leaves no extra line.
+    bool Finish()
+    {
+        FlushCarriageReturn();
+        return EndLine();
+    }
+
+    std::uint64_t lineNumber() const { return m_lineNumber; }
+
+private:
+    static bool IsSpecial(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t' || c == ','; }
+
+    void NoteByteOrderMark(std::string_view text)
+    {
+        static constexpr char kMark[] = "\xEF\xBB\xBF";
+        for (std::size_t k = 0; k < text.size() && m_markMatched >= 0 && m_markMatched < 3; ++k) {
+            if (text[k] == kMark[m_markMatched])
+                ++m_markMatched;
+            else
+                m_markMatched = -1;
+        }
+        if (m_markMatched == 3) {
+            m_markMatched = -1;
+            if (m_observer)
+                m_observer->OnByteOrderMark();
+        }
+    }
+
+    // A CR is part of the line unless a line feed follows it.
+    void FlushCarriageReturn()
+    {
+        if (!m_pendingReturn)
+            return;
+        m_pendingReturn = false;
+        if (m_observer && !m_loneReturnReported) {
+            m_loneReturnReported = true;
+            m_observer->OnLoneCarriageReturn(m_lineNumber);
+        }
+        Ordinary("\r");
+    }
+
+    // Notes the first two characters; false once they make the line a comment.
+    bool Note(std::string_view text)
+    {
+        for (std::size_t k = 0; k < text.size() && m_lineChars < 2; ++k) {
+            m_first[m_lineChars++] = text[k];
+            if (m_lineChars == 2)
+                m_comment = m_first[0] == '/' && m_first[1] == '/';
+        }
+        return !m_comment;
+    }
+
+    void Ordinary(std::string_view text)
+    {
+        if (!Note(text))
+            return;
+        if (m_hasSpace) {
+            m_ageSpace.Feed(text);
+            return;
+        }
+        m_depth.Feed(text);
+        if (m_hasTab)
+            m_ageTab.Feed(text);
+        else if (m_hasComma)
+            m_ageComma.Feed(text);
+    }
+
+    // Space, tab or comma: the first of each kind ends a candidate depth field.
+    void Separator(char c)
+    {
+        const std::string_view text(&c, 1);
+        if (!Note(text))
+            return;
+        if (m_hasSpace) {
+            m_ageSpace.Feed(text);
+            m_hasTab = m_hasTab || c == '\t';
+            m_hasComma = m_hasComma || c == ',';
+            return;
+        }
+        if (c == ' ') {
+            m_depthAtSpace = ValueOf(m_depth);
+            m_hasSpace = true;
+            m_ageSpace.Reset();
+            return;
+        }
+        if (c == '\t') {
+            if (m_hasTab) {
+                m_ageTab.Feed(text);
+            } else {
+                m_depthAtTab = ValueOf(m_depth);
+                m_hasTab = true;
+                m_ageTab.Reset();
+            }
+        } else if (m_hasTab) {
+            m_ageTab.Feed(text);
+            m_hasComma = true;
+        } else if (m_hasComma) {
+            m_ageComma.Feed(text);
+        } else {
+            m_depthAtComma = ValueOf(m_depth);
+            m_hasComma = true;
+            m_ageComma.Reset();
+        }
+        m_depth.Feed(text);
+    }
+
+    bool TakeWholeLine(std::string_view line)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (m_observer && line.find('\r') != std::string_view::npos)
+            m_observer->OnLoneCarriageReturn(m_lineNumber);
+        if (line.empty() || line.starts_with("//"))
             return true;
+        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber};
         std::size_t separator = line.find(' ');
-        if (separator == std::string_view::npos)
-            separator = line.find('\t');
-        if (separator == std::string_view::npos)
-            separator = line.find(',');
-        if (separator == std::string_view::npos)
+        if (separator != std::string_view::npos) {
+            report.otherSeparators = line.find_first_of("\t,") != std::string_view::npos;
+        } else if ((separator = line.find('\t')) != std::string_view::npos) {
+            report.separator = '\t';
+            report.otherSeparators = line.find(',') != std::string_view::npos;
+        } else if ((separator = line.find(',')) != std::string_view::npos) {
+            report.separator = ',';
+        } else {
             return false;
+        }
         const std::string_view depth = line.substr(0, separator);
         const std::string_view age = line.substr(separator + 1);
         m_table.m_depths.push_back(ParseDecimal(depth));
         m_table.m_ages.push_back(ParseDecimal(age));
         if (m_observer) {
-            DataLineReport report;
-            report.line = m_lineNumber;
-            report.separator = line[separator];
-            report.otherSeparators = line[separator] == ' '
-                                         ? line.find_first_of("\t,") != std::string_view::npos
-                                         : line[separator] == '\t' && line.find(',') != std::string_view::npos;
             report.depth = ReadingOf(depth);
             report.age = ReadingOf(age);
             m_observer->OnDataLine(report);
@@ -81,48 +250,81 @@ public:
         return true;
     }
 
-    // The line that a 0x1A byte ended: the one after the last line taken.
-    void EndOfTextMet()
+    bool EndLine()
     {
-        if (m_observer)
-            m_observer->OnEndOfTextByte(m_lineNumber + 1);
+        const bool dataLine = m_lineChars != 0 && !m_comment;
+        bool taken = true;
+        if (dataLine)
+            taken = TakeRow();
+        m_lineChars = 0;
+        m_comment = false;
+        m_hasSpace = m_hasTab = m_hasComma = false;
+        m_loneReturnReported = false;
+        m_midLine = false;
+        m_depth.Reset();
+        return taken;
     }
 
-    std::uint64_t lineNumber() const { return m_lineNumber; }
-
-private:
-    void Observe(std::string_view line)
+    bool TakeRow()
     {
-        if (m_lineNumber == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-            m_observer->OnByteOrderMark();
-        if (line.find('\r') != std::string_view::npos)
-            m_observer->OnLoneCarriageReturn(m_lineNumber);
+        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber};
+        FieldValue depth;
+        const DecimalScanner* age = nullptr;
+        if (m_hasSpace) {
+            depth = m_depthAtSpace;
+            age = &m_ageSpace;
+            report.otherSeparators = m_hasTab || m_hasComma;
+        } else if (m_hasTab) {
+            report.separator = '\t';
+            depth = m_depthAtTab;
+            age = &m_ageTab;
+            report.otherSeparators = m_hasComma;
+        } else if (m_hasComma) {
+            report.separator = ',';
+            depth = m_depthAtComma;
+            age = &m_ageComma;
+        } else {
+            return false;
+        }
+        const FieldValue ageValue = ValueOf(*age);
+        m_table.m_depths.push_back(depth.value);
+        m_table.m_ages.push_back(ageValue.value);
+        if (m_observer) {
+            report.depth = depth.reading;
+            report.age = ageValue.reading;
+            m_observer->OnDataLine(report);
+        }
+        return true;
     }
 
     DepthAgeTable& m_table;
     SettingFileObserver* m_observer;
-    std::uint64_t m_lineNumber = 0;
+    std::uint64_t m_lineNumber = 1;
+    int m_markMatched = 0; // bytes of a byte-order mark seen so far, -1 once decided
+    bool m_midLine = false; // part of the current line was read in pieces
+    bool m_pendingReturn = false;
+    bool m_loneReturnReported = false;
+    std::uint8_t m_lineChars = 0; // counted up to the two that tell a comment
+    char m_first[2] = {};
+    bool m_comment = false;
+    bool m_hasSpace = false;
+    bool m_hasTab = false;
+    bool m_hasComma = false;
+    DecimalScanner m_depth;
+    DecimalScanner m_ageSpace;
+    DecimalScanner m_ageTab;
+    DecimalScanner m_ageComma;
+    FieldValue m_depthAtSpace;
+    FieldValue m_depthAtTab;
+    FieldValue m_depthAtComma;
 };
-
-std::string_view WithoutCarriageReturn(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
-}
-
-} // namespace
-
-namespace {
 
 LoadResult ReadRows(ByteSource& source, DepthAgeTable& table, SettingFileObserver* observer)
 {
-    TableBuilder builder(table, observer);
+    LineReader reader(table, observer);
     LoadResult result;
     const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
-    std::string carried; // a line begun in an earlier block
-    bool ended = false;
-    while (!ended) {
+    for (;;) {
         const std::ptrdiff_t count = source.Read(block.get(), kBlockSize);
         if (count < 0) {
             result.status = LoadStatus::ReadError;
@@ -131,36 +333,20 @@ LoadResult ReadRows(ByteSource& source, DepthAgeTable& table, SettingFileObserve
         if (count == 0)
             break;
         std::string_view text(block.get(), static_cast<std::size_t>(count));
-        if (const std::size_t stop = text.find(kEndOfText); stop != std::string_view::npos) {
-            text = text.substr(0, stop);
-            ended = true;
+        const std::size_t stop = text.find(kSubstitute);
+        if (!reader.Feed(text.substr(0, stop))) {
+            result.status = LoadStatus::NoSeparator;
+            result.line = reader.lineNumber();
+            return result;
         }
-        for (;;) {
-            const std::size_t feed = text.find('\n');
-            if (feed == std::string_view::npos) {
-                carried.append(text);
-                break;
-            }
-            std::string_view line = text.substr(0, feed);
-            if (!carried.empty()) {
-                carried.append(line);
-                line = carried;
-            }
-            if (!builder.TakeLine(WithoutCarriageReturn(line))) {
-                result.status = LoadStatus::NoSeparator;
-                result.line = builder.lineNumber();
-                return result;
-            }
-            carried.clear();
-            text.remove_prefix(feed + 1);
+        if (stop != std::string_view::npos) {
+            reader.NoteEndOfText();
+            break;
         }
-        if (ended)
-            builder.EndOfTextMet();
     }
-    // The last line has no line feed; a final line feed leaves no extra line.
-    if (!carried.empty() && !builder.TakeLine(carried)) {
+    if (!reader.Finish()) {
         result.status = LoadStatus::NoSeparator;
-        result.line = builder.lineNumber();
+        result.line = reader.lineNumber();
         return result;
     }
 

@@ -1,5 +1,7 @@
 #include "lomarek/spline.h"
 
+#include <cassert>
+
 #include "lomarek/interval_search.h"
 
 namespace lomarek {
@@ -86,6 +88,8 @@ double EvaluateSpline(const SplineModel& model, const std::vector<double>& X, co
 void SampleSplineCurve(std::uint32_t n, const std::vector<double>& X, const std::vector<double>& Y,
                        const std::vector<double>& samples, std::vector<double>& output)
 {
+    assert(n >= 2);
+    assert(output.size() >= samples.size());
     const SplineModel model = BuildSplineModel(X, Y, n);
     const CurveIndex index(X.data(), n);
     for (std::size_t j = 0; j < samples.size(); ++j) {

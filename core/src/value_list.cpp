@@ -22,21 +22,20 @@ ValueListConverter::ValueListConverter(Interpolation method, const double* X, co
 {
 }
 
-void ValueListConverter::ConvertEntry(std::string_view entry, std::string& output)
+void ValueListConverter::ConvertEntry(double x, std::string& output)
 {
-    // Trimming the entry first would change nothing: the reading skips leading
-    // white space and ignores whatever follows the number.
-    const double x = ParseDecimal(entry);
     double y;
     bool converted;
     m_converter.Convert(&x, &y, &converted, 1);
     AppendValue(y, converted, output);
 }
 
-void ValueListConverter::ConvertBatch(std::size_t count, std::string& output)
+void ValueListConverter::ConvertBatch(const std::string_view* entries, std::size_t count, std::string& output)
 {
+    // Trimming an entry first would change nothing: the reading skips leading
+    // white space and ignores whatever follows the number.
     for (std::size_t k = 0; k < count; ++k)
-        m_values[k] = ParseDecimal(m_batch[k]);
+        m_values[k] = ParseDecimal(entries[k]);
     m_converter.Convert(m_values, m_results, m_converted, count);
     for (std::size_t k = 0; k < count; ++k)
         AppendValue(m_results[k], m_converted[k], output);
@@ -55,17 +54,19 @@ void ValueListConverter::Feed(std::string_view text, std::string& output)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
-    if (!m_pending.empty()) {
+    if (m_pending) {
         const char* stop = p;
         while (stop != end && !IsLineBreak(*stop))
             ++stop;
-        m_pending.append(p, stop);
+        m_pending->Feed(std::string_view(p, static_cast<std::size_t>(stop - p)));
         if (stop == end)
             return;
-        ConvertEntry(m_pending, output);
-        m_pending.clear();
+        ConvertEntry(m_pending->Value(), output);
+        m_pending.reset();
         p = stop;
     }
+    // Views into text, valid only during this call.
+    std::string_view batch[kBatch];
     std::size_t batched = 0;
     for (;;) {
         while (p != end && IsLineBreak(*p))
@@ -76,24 +77,24 @@ void ValueListConverter::Feed(std::string_view text, std::string& output)
         while (stop != end && !IsLineBreak(*stop))
             ++stop;
         if (stop == end) {
-            m_pending.assign(p, stop);
+            m_pending.emplace().Feed(std::string_view(p, static_cast<std::size_t>(stop - p)));
             break;
         }
-        m_batch[batched++] = std::string_view(p, static_cast<std::size_t>(stop - p));
+        batch[batched++] = std::string_view(p, static_cast<std::size_t>(stop - p));
         if (batched == kBatch) {
-            ConvertBatch(batched, output);
+            ConvertBatch(batch, batched, output);
             batched = 0;
         }
         p = stop;
     }
-    ConvertBatch(batched, output);
+    ConvertBatch(batch, batched, output);
 }
 
 void ValueListConverter::Finish(std::string& output)
 {
-    if (!m_pending.empty()) {
-        ConvertEntry(m_pending, output);
-        m_pending.clear();
+    if (m_pending) {
+        ConvertEntry(m_pending->Value(), output);
+        m_pending.reset();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "lomarek/axis_scaling.h"
 
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -60,6 +61,7 @@ void ScaleAxis(double first, double last, double& step, std::int32_t& tickFirst,
 
 void UpdatePlotScales(const DepthAgeTable& table, PlotScales& scales)
 {
+    assert(table.m_nPoints >= 2);
     const std::uint32_t last = table.m_nPoints - 1;
     ScaleAxis(table.m_ages[0], table.m_ages[last], scales.m_dAgeStep, scales.m_nAgeTickFirst, scales.m_nAgeTickLast,
               scales.m_nAgeTickSpan, scales.m_bAgeTicksInRange);

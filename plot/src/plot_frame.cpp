@@ -1,8 +1,11 @@
 #include "lomarek/plot_frame.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
+#include "lomarek/conversion.h"
 #include "lomarek/spline.h"
 
 namespace lomarek {
@@ -76,6 +79,7 @@ PlotFrame BuildPlotFrame(const DepthAgeTable& table, const std::string& method, 
         return frame;
     frame.tableShown = true;
     const std::uint32_t n = table.m_nPoints;
+    assert(n >= 2);
     const Axis age = AgeAxis(scales);
     const Axis depth = DepthAxis(scales);
 
@@ -93,13 +97,14 @@ PlotFrame BuildPlotFrame(const DepthAgeTable& table, const std::string& method, 
         }
     }
 
-    if (method == "linear") {
+    const std::optional<Interpolation> interpolation = InterpolationNamed(method);
+    if (interpolation == Interpolation::Linear) {
         PlotPrimitive strip{PlotPrimitive::Kind::LineStrip, {}};
         for (std::uint32_t j = 0; j < n; ++j)
             strip.vertices.push_back(Black(age.Value(table.m_ages[j]), depth.Value(table.m_depths[j])));
         frame.lines.push_back(std::move(strip));
     }
-    if (method == "cubic spline") {
+    if (interpolation == Interpolation::Spline) {
         const DepthAgeCurve curve = SampleDepthAgeCurve(n, table.m_ages, table.m_depths);
         // A vertex whose next sample lies shallower marks where the curve turns back.
         PlotPrimitive strip{PlotPrimitive::Kind::LineStrip, {}};

@@ -2,18 +2,97 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
-#include "../core/temp_dir.h"
+#include "temp_dir.h"
 
 namespace lomarek {
 namespace {
+
+// Standard input or an INPUT file as a test scripts it: pieces one per read,
+// then the end, a read error, or the same piece for ever.
+class ScriptedInput final : public InputStream {
+public:
+    enum class Then { End, Fail, Repeat };
+
+    explicit ScriptedInput(std::vector<std::string> pieces, Then then = Then::End,
+                           std::function<void(std::size_t)> beforePiece = nullptr)
+        : m_pieces(std::move(pieces)), m_then(then), m_beforePiece(std::move(beforePiece))
+    {
+    }
+
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override
+    {
+        ++reads;
+        if (m_next == m_pieces.size()) {
+            if (m_then == Then::Fail)
+                return -1;
+            if (m_then == Then::End || m_pieces.empty())
+                return 0;
+            m_next = m_pieces.size() - 1;
+        }
+        if (m_beforePiece)
+            m_beforePiece(m_next);
+        const std::string& piece = m_pieces[m_next++];
+        const std::size_t count = std::min(size, piece.size());
+        std::copy_n(piece.data(), count, buffer);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    std::string ErrorText() const override { return "Input/output error"; }
+    std::optional<FileIdentity> Identity() const override { return identity; }
+
+    std::optional<FileIdentity> identity;
+    std::size_t reads = 0;
+
+private:
+    std::vector<std::string> m_pieces;
+    std::size_t m_next = 0;
+    Then m_then;
+    std::function<void(std::size_t)> m_beforePiece;
+};
+
+// Collects the output; the write numbered failingWrite (1-based) and every
+// later one fail, as on a full disk.
+class CollectingSink final : public OutputSink {
+public:
+    explicit CollectingSink(std::size_t failingWrite = 0) : m_failingWrite(failingWrite) {}
+
+    bool Write(std::string_view bytes) override
+    {
+        ++m_writes;
+        if (m_failingWrite != 0 && m_writes >= m_failingWrite)
+            return false;
+        text.append(bytes);
+        return true;
+    }
+    std::string ErrorText() const override { return "No space left on device"; }
+    std::optional<FileIdentity> Identity() const override { return identity; }
+
+    std::string text;
+    std::optional<FileIdentity> identity;
+
+private:
+    std::size_t m_failingWrite;
+    std::size_t m_writes = 0;
+};
 
 struct Outcome {
     int status;
@@ -23,11 +102,11 @@ struct Outcome {
 
 Outcome RunCli(const std::vector<std::string>& args, const std::string& input = "")
 {
-    std::istringstream in(input);
-    std::ostringstream out;
+    ScriptedInput in({input});
+    CollectingSink out;
     std::ostringstream err;
-    const int status = RunConvert(args, in, out, err);
-    return {status, out.str(), err.str()};
+    const int status = RunConvert(args, OpenInputFile, in, out, err);
+    return {status, out.text, err.str()};
 }
 
 std::string UsageFirstLine()
@@ -79,6 +158,7 @@ TEST_F(ConvertCommand, TableErrors)
         {"/dev/zero", "/dev/zero: not a regular file"},
         {semicolons, semicolons + ": line 2 has no space, tab or comma"},
         {single, single + ": fewer than two rows"},
+        {"new\nline\t'\\\x01.txt", "'new\\nline\\t\\'\\\\\\x01.txt': cannot be opened"},
     };
     for (const auto& [path, why] : cases) {
         const Outcome outcome = RunCli({"--table", path}, "1\n");
@@ -88,7 +168,8 @@ TEST_F(ConvertCommand, TableErrors)
     }
     const Outcome noInput = RunCli({"--table", table, (dir.path() / "none.txt").string()});
     EXPECT_EQ(noInput.status, 1);
-    EXPECT_EQ(noInput.err, "lomarek-convert: cannot open input " + (dir.path() / "none.txt").string() + "\n");
+    EXPECT_EQ(noInput.err,
+              "lomarek-convert: cannot open input " + (dir.path() / "none.txt").string() + ": No such file or directory\n");
 }
 
 TEST_F(ConvertCommand, CheckReportsTheTableAndItsWarnings)
@@ -186,44 +267,76 @@ TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)
     EXPECT_EQ(RunCli({"--version"}).out, "lomarek-convert 1.0.0.1\n");
 }
 
-// Hands out one piece per read and lets the test look at the output between
-// reads, as a pipe that delivers lines one at a time.
-class PiecewiseInput final : public std::streambuf {
-public:
-    PiecewiseInput(std::vector<std::string> pieces, std::function<void(std::size_t)> beforePiece)
-        : m_pieces(std::move(pieces)), m_beforePiece(std::move(beforePiece))
-    {
-    }
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        if (m_next == m_pieces.size())
-            return traits_type::eof();
-        m_beforePiece(m_next);
-        std::string& piece = m_pieces[m_next++];
-        setg(piece.data(), piece.data(), piece.data() + piece.size());
-        return traits_type::to_int_type(*gptr());
-    }
-
-private:
-    std::vector<std::string> m_pieces;
-    std::function<void(std::size_t)> m_beforePiece;
-    std::size_t m_next = 0;
-};
-
 TEST_F(ConvertCommand, StreamsAsTheInputArrives)
 {
-    std::ostringstream out;
+    CollectingSink out;
     std::vector<std::string> seen;
-    PiecewiseInput pieces({"0.", "5\n1", ".5\n", "2", ""}, [&](std::size_t) { seen.push_back(out.str()); });
-    std::istream in(&pieces);
+    ScriptedInput in({"0.", "5\n1", ".5\n", "2", ""}, ScriptedInput::Then::End,
+                     [&](std::size_t) { seen.push_back(out.text); });
     std::ostringstream err;
-    EXPECT_EQ(RunConvert({"--table", table}, in, out, err), 0);
+    EXPECT_EQ(RunConvert({"--table", table}, OpenInputFile, in, out, err), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"", "", "0.500000\n", "0.500000\n2.500000\n", "0.500000\n2.500000\n"}));
-    EXPECT_EQ(out.str(), "0.500000\n2.500000\n4.000000\n");
+    EXPECT_EQ(out.text, "0.500000\n2.500000\n4.000000\n");
+}
+
+TEST_F(ConvertCommand, EveryFailureStopsTheRunWithStatusOne)
+{
+    using Then = ScriptedInput::Then;
+    const FileIdentity same{7, 42};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> pieces;
+        Then then;
+        std::size_t failingWrite;
+        bool inputIsOutput;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"read_error_after_lines", {}, {"1\n2\n", "3"}, Then::Fail, 0, false, "1.000000\n4.000000\n",
+         "lomarek-convert: cannot read standard input: Input/output error\n"},
+        {"read_error_at_once", {}, {}, Then::Fail, 0, false, "",
+         "lomarek-convert: cannot read standard input: Input/output error\n"},
+        {"read_error_in_input_file", {"in.txt"}, {"1\n"}, Then::Fail, 0, false, "1.000000\n",
+         "lomarek-convert: cannot read input in.txt: Input/output error\n"},
+        {"input_file_cannot_be_opened", {"locked.txt"}, {}, Then::End, 0, false, "",
+         "lomarek-convert: cannot open input locked.txt: Permission denied\n"},
+        {"write_error_with_endless_input", {}, {"1\n"}, Then::Repeat, 1, false, "",
+         "lomarek-convert: cannot write the output: No space left on device\n"},
+        {"write_error_after_some_lines", {}, {"1\n", "2\n"}, Then::Repeat, 3, false, "1.000000\n4.000000\n",
+         "lomarek-convert: cannot write the output: No space left on device\n"},
+        {"write_error_on_the_last_line", {}, {"1\n2"}, Then::End, 2, false, "1.000000\n",
+         "lomarek-convert: cannot write the output: No space left on device\n"},
+        {"help_cannot_be_written", {"--help"}, {}, Then::End, 1, false, "",
+         "lomarek-convert: cannot write the output: No space left on device\n"},
+        {"version_cannot_be_written", {"--version"}, {}, Then::End, 1, false, "",
+         "lomarek-convert: cannot write the output: No space left on device\n"},
+        {"standard_input_is_the_output", {}, {"1\n"}, Then::Repeat, 0, true, "",
+         "lomarek-convert: standard input: input file is output file\n"},
+        {"input_file_is_the_output", {"in.txt"}, {"1\n"}, Then::Repeat, 0, true, "",
+         "lomarek-convert: in.txt: input file is output file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollectingSink out(c.failingWrite);
+        ScriptedInput standardInput(c.pieces, c.then);
+        if (c.inputIsOutput)
+            standardInput.identity = out.identity = same;
+        const InputOpener open = [&](const std::string& path) {
+            if (path == "locked.txt")
+                return OpenedInput{nullptr, "Permission denied"};
+            auto stream = std::make_unique<ScriptedInput>(c.pieces, c.then);
+            stream->identity = standardInput.identity;
+            return OpenedInput{std::move(stream), ""};
+        };
+        std::vector<std::string> args = {"--table", table};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::ostringstream err;
+        EXPECT_EQ(RunConvert(args, open, standardInput, out, err), 1);
+        EXPECT_EQ(out.text, c.out);
+        EXPECT_EQ(err.str(), c.err);
+    }
 }
 
 TEST(ConvertProgram, RunsAsARealProcess)
@@ -239,6 +352,97 @@ TEST(ConvertProgram, RunsAsARealProcess)
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_EQ(output, "30.380952\n386.981132\n875.952381\n1290.000000\n2536.538462\n3546.181818\n6502.500000\n"
                       "9350.000000\nerror\n");
+}
+
+// The faults a real process meets: descriptors, devices and pipes as the
+// shell hands them over. A guard of timeout ends a run that would not stop.
+TEST(ConvertProgram, ReportsEveryFailureAsARealProcess)
+{
+    testing::TempDir dir;
+    const std::string table = dir.Write("table.txt", "0 0\n10 100\n");
+    dir.Write("self.txt", "5\n");
+    const std::string status = (dir.path() / "status").string();
+    const std::string err = (dir.path() / "err").string();
+    struct Case {
+        const char* name;
+        std::string before; // shell text before the converter
+        std::string args;   // its arguments and redirections
+        std::string after;  // shell text after it
+        std::string message;
+    };
+    const std::string dirPath = dir.path().string();
+    const std::vector<Case> cases = {
+        {"standard_input_a_directory", "", "< " + dirPath, "",
+         "lomarek-convert: cannot read standard input: Is a directory"},
+        {"standard_input_closed", "", "<&-", "", "lomarek-convert: cannot read standard input: Bad file descriptor"},
+        {"input_a_directory", "", dirPath, "", "lomarek-convert: cannot read input " + dirPath + ": Is a directory"},
+        {"input_unreadable", "", "/proc/self/mem", "",
+         "lomarek-convert: cannot read input /proc/self/mem: Input/output error"},
+        {"endless_input_into_a_full_disk", "yes 5 | ", "> /dev/full", "",
+         "lomarek-convert: cannot write the output: No space left on device"},
+        {"endless_input_into_a_closed_pipe", "trap '' PIPE; yes 5 2>/dev/null | ", "", " | head -c1 >/dev/null",
+         "lomarek-convert: cannot write the output: Broken pipe"},
+        {"input_appended_to_itself", "", "self.txt >> self.txt", "",
+         "lomarek-convert: self.txt: input file is output file"},
+        {"standard_input_appended_to_itself", "", "< self.txt >> self.txt", "",
+         "lomarek-convert: standard input: input file is output file"},
+        {"help_into_a_full_disk", "", "--help > /dev/full", "",
+         "lomarek-convert: cannot write the output: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = "cd '" + dirPath + "' && " + c.before + "{ timeout 60 " LOMAREK_CONVERT_PATH
+                                   " --table table.txt " + c.args + " 2>'" + err + "'; echo $? >'" + status + "'; }" +
+                                   c.after;
+        const std::string scriptFile = dir.Write("run.sh", script);
+        std::system(("sh '" + scriptFile + "'").c_str());
+        std::ifstream statusFile(status);
+        int exitStatus = -1;
+        statusFile >> exitStatus;
+        std::ifstream errFile(err);
+        const std::string message((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(exitStatus, 1);
+        EXPECT_EQ(message, c.message + "\n");
+    }
+}
+
+// A parent may hand over a pipe that it left non-blocking: a moment without
+// data is no end of the input.
+TEST(ConvertProgram, WaitsOnANonBlockingStandardInput)
+{
+    testing::TempDir dir;
+    const std::string table = dir.Write("table.txt", "0 0\n20 200\n");
+    int input[2];
+    int output[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::pipe(output), 0);
+    ASSERT_EQ(::fcntl(input[0], F_SETFL, ::fcntl(input[0], F_GETFL) | O_NONBLOCK), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(input[0], 0);
+        ::dup2(output[1], 1);
+        for (const int fd : {input[0], input[1], output[0], output[1]})
+            ::close(fd);
+        ::execl(LOMAREK_CONVERT_PATH, LOMAREK_CONVERT_PATH, "--table", table.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    ::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(::write(input[1], "5\n", 2), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(::write(input[1], "15\n", 3), 3);
+    ::close(input[1]);
+    std::string received;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(output[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(count));
+    ::close(output[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(received, "50.000000\n150.000000\n");
 }
 
 } // namespace

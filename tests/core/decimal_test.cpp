@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace lomarek {
 namespace {
@@ -72,6 +75,109 @@ TEST(ParseDecimal, AgreesWithTheCLibraryOnRandomText)
         const double expected = std::strtod(text.c_str(), nullptr);
         const double actual = ParseDecimal(text);
         ASSERT_EQ(std::memcmp(&expected, &actual, sizeof(double)), 0) << '"' << text << '"';
+    }
+}
+
+// The exact decimal text of the point halfway between value and the next
+// double up (2^1024 above the largest), or of a point just above it; long
+// double holds the halfway points exactly.
+std::string Halfway(double value, bool above)
+{
+    const long double step = value == DBL_MAX
+                                 ? static_cast<long double>(DBL_MAX) - std::nextafter(DBL_MAX, 0.0)
+                                 : static_cast<long double>(std::nextafter(value, HUGE_VAL)) - value;
+    const long double half = value + step / 2;
+    char text[1200];
+    std::snprintf(text, sizeof text, "%.1100Le", half);
+    std::string exact(text);
+    const std::size_t e = exact.find('e');
+    return exact.substr(0, e) + (above ? std::string(900, '0') + "1" : "") + exact.substr(e);
+}
+
+double Scanned(std::string_view text, std::size_t step)
+{
+    DecimalScanner scanner;
+    for (std::size_t k = 0; k < text.size(); k += step)
+        scanner.Feed(text.substr(k, step));
+    return scanner.Value();
+}
+
+TEST(DecimalScanner, ReadsInPiecesWhatParseDecimalReadsWhole)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"plain", "12.5"},
+        {"spaces_sign_exponent", " \t-2.5e-3 m"},
+        {"exponent_without_digits", "1e+x"},
+        {"negative_zero", "-0"},
+        {"zero_huge_exponent", "-0e99999999999"},
+        {"no_digits", "-.e5"},
+        {"overflow", "1e400"},
+        {"underflow", "-1e-400"},
+        {"saturated_exponent", "1e99999999999999999999"},
+        {"many_nines", std::string(2000, '9')},
+        {"many_nines_scaled_down", std::string(2000, '9') + "e-2000"},
+        {"long_fraction", "0." + std::string(1500, '3')},
+        {"leading_fraction_zeros", "0." + std::string(330, '0') + "47"},
+        {"long_zeros_then_digit", "1." + std::string(3000, '0') + "1"},
+        {"halfway_rounds_to_even", Halfway(1.0, false)},
+        {"just_above_halfway", Halfway(1.0, true)},
+        {"subnormal_halfway", Halfway(0.0, false)},
+        {"just_above_subnormal_halfway", Halfway(0.0, true)},
+        {"largest_halfway", Halfway(std::nextafter(DBL_MAX, 0.0), false)},
+        {"beyond_largest_halfway", Halfway(DBL_MAX, false)},
+        {"just_above_large_halfway", Halfway(1e300, true)},
+    };
+    for (const Case& c : cases) {
+        const double expected = ParseDecimal(c.text);
+        for (const std::size_t step : {std::size_t{1}, std::size_t{7}, c.text.size() + 1}) {
+            const double actual = Scanned(c.text, step);
+            EXPECT_EQ(std::memcmp(&expected, &actual, sizeof(double)), 0) << c.name << " read " << step << " at a time";
+        }
+    }
+
+    // Long digit runs, where only the kept digits and the sticky one decide.
+    const char alphabet[] = "000000000123456789123456789.eE+-";
+    std::mt19937 random(20261212);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+    std::uniform_int_distribution<int> length(700, 1700);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::string text;
+        for (int k = length(random); k > 0; --k)
+            text += text.size() % 5 == 4 ? alphabet[pick(random)] : static_cast<char>('0' + random() % 10);
+        const double expected = ParseDecimal(text);
+        const double actual = Scanned(text, 1 + random() % 64);
+        ASSERT_EQ(std::memcmp(&expected, &actual, sizeof(double)), 0) << '"' << text << '"';
+    }
+}
+
+TEST(DecimalScanner, TellsHowTheTextHoldsItsNumber)
+{
+    using Shape = DecimalScanner::Shape;
+    struct Case {
+        const char* text;
+        Shape shape;
+    };
+    const Case cases[] = {
+        {"", Shape::NoNumber},          {"  ", Shape::NoNumber},        {"abc", Shape::NoNumber},
+        {"-.", Shape::NoNumber},        {"e5", Shape::NoNumber},        {"12.5", Shape::Number},
+        {" 7 \t\r", Shape::Number},     {"5.", Shape::Number},          {"1e3", Shape::Number},
+        {"1000 yr", Shape::TrailingText}, {"1e", Shape::TrailingText},  {"1e+,5", Shape::TrailingText},
+        {"7 150", Shape::TrailingText}, {"1,", Shape::TrailingText},    {"1, 5", Shape::TrailingText},
+        {"1,5", Shape::CommaCut},       {" 2.5,75 m", Shape::CommaCut}, {"1e2,5", Shape::CommaCut},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t step : {std::size_t{1}, std::size_t{64}}) {
+            DecimalScanner scanner;
+            const std::string_view text(c.text);
+            for (std::size_t k = 0; k < text.size(); k += step)
+                scanner.Feed(text.substr(k, step));
+            EXPECT_EQ(scanner.Shaped(), c.shape) << '"' << c.text << "\" read " << step << " at a time";
+        }
     }
 }
 

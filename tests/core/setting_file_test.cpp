@@ -237,6 +237,78 @@ TEST(ReadSettingFile, ReadErrorIsAFailedLoadKeepingTheRowsRead)
     EXPECT_EQ(table.m_nPoints, 0u);
 }
 
+// Writes down what the reader reports, one line of text per report.
+class Recorder final : public SettingFileObserver {
+public:
+    std::vector<std::string> events;
+
+    void OnDataLine(const DataLineReport& report) override
+    {
+        const char* separator = report.separator == ' ' ? "space" : report.separator == '\t' ? "tab" : "comma";
+        events.push_back("line " + std::to_string(report.line) + " " + separator +
+                         (report.otherSeparators ? " +others " : " ") + Name(report.depth) + " " + Name(report.age));
+    }
+    void OnByteOrderMark() override { events.push_back("byte order mark"); }
+    void OnEndOfTextByte(std::uint64_t line) override { events.push_back("0x1A on " + std::to_string(line)); }
+    void OnLoneCarriageReturn(std::uint64_t line) override { events.push_back("lone CR on " + std::to_string(line)); }
+
+private:
+    static std::string Name(FieldReading reading)
+    {
+        switch (reading) {
+        case FieldReading::Number:
+            return "number";
+        case FieldReading::TrailingText:
+            return "trailing";
+        case FieldReading::NoNumber:
+            return "none";
+        case FieldReading::DecimalCommaCut:
+            return "comma-cut";
+        }
+        return "?";
+    }
+};
+
+TEST(ReadSettingFile, ReportsEachLineToAnObserver)
+{
+    struct ReportCase {
+        const char* name;
+        std::string text;
+        std::vector<std::string> events;
+    };
+    const std::vector<ReportCase> cases = {
+        {"comments_and_empty_lines_count", "// d a\n\n0 0\n1.5 120\n",
+         {"line 3 space number number", "line 4 space number number"}},
+        {"tab_and_comma", "1\t2\n3,4\n", {"line 1 tab number number", "line 2 comma number number"}},
+        {"other_separators_beside_the_chosen", "12.0, 300\n5\t1000 years\n1,5\t2\n",
+         {"line 1 space +others trailing number", "line 2 space +others trailing none",
+          "line 3 tab +others comma-cut number"}},
+        {"a_comma_beside_a_space_only_after_it", "1 2,5\n", {"line 1 space +others number comma-cut"}},
+        {"text_after_the_age", "5 1000 yr\n", {"line 1 space number trailing"}},
+        {"empty_fields", " 7 150\n4 \n", {"line 1 space none trailing", "line 2 space number none"}},
+        {"byte_order_mark", "\xEF\xBB\xBF" "5 10\n", {"byte order mark", "line 1 space none number"}},
+        {"byte_order_mark_only_at_the_start", "5 10\n\xEF\xBB\xBF" "6 20\n",
+         {"line 1 space number number", "line 2 space none number"}},
+        {"end_of_text_byte", "1 1\n// x\n2 2\x1a" "3 3\n", {"line 1 space number number", "0x1A on 3",
+                                                             "line 3 space number number"}},
+        {"end_of_text_byte_on_an_empty_line", "1 1\n\x1a", {"line 1 space number number", "0x1A on 2"}},
+        {"lone_carriage_returns", "1 1\r\r\n2\r 3\r\n4 4\r",
+         {"lone CR on 1", "line 1 space number number", "lone CR on 2", "line 2 space number number",
+          "lone CR on 3", "line 3 space number number"}},
+        {"crlf_is_no_lone_return", "1 1\r\n2 2\r\n", {"line 1 space number number", "line 2 space number number"}},
+    };
+    for (const ReportCase& c : cases) {
+        for (const std::size_t step : {std::size_t{1}, std::size_t{1} << 30}) {
+            SCOPED_TRACE(std::string(c.name) + " read " + std::to_string(step) + " at a time");
+            DepthAgeTable table;
+            TrickleSource source(c.text, step);
+            Recorder recorder;
+            ReadSettingFile(source, table, &recorder);
+            EXPECT_EQ(recorder.events, c.events);
+        }
+    }
+}
+
 TEST(ReadSettingFile, HugeLinesAndValues)
 {
     std::string text(100u << 20, '5');

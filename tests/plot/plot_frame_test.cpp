@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../core/test_support.h"
 #include "lomarek/spline.h"
+#include "test_support.h"
 
 namespace lomarek {
 namespace {

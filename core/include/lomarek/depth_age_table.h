@@ -36,36 +36,41 @@ struct LoadResult {
     bool ok() const { return status == LoadStatus::Loaded; }
 };
 
-// How a field read as a number: wholly a number once trimmed; a number
-// followed by other text ("1000 yr"); no number at all (read as 0); or a
-// number cut at a comma followed by a digit ("1,5" read as 1).
-enum class FieldReading : std::uint8_t { Number, TrailingText, NoNumber, DecimalCommaCut };
-
-struct DataLineReport {
-    std::uint64_t line = 0; // 1-based, counting every line of the file
-    char separator = ' ';
-    // The line also holds a tab or comma beside the chosen space, or a comma
-    // beside the chosen tab.
-    bool otherSeparators = false;
-    FieldReading depth = FieldReading::Number;
-    FieldReading age = FieldReading::Number;
+// How a field of a data line read as a number.
+enum class FieldReading : std::uint8_t {
+    Number,          // the trimmed field is wholly a number
+    TrailingText,    // a number followed by other text ("1000 yr")
+    NoNumber,        // no number at all (read as 0)
+    DecimalCommaCut, // the number stopped at a comma that a digit follows ("1,5" read as 1)
 };
 
-// What a reading saw beyond the rows, for a checker; the rows themselves do
-// not depend on whether anybody listens.
+struct DataLineReport {
+    std::uint64_t line; // 1-based, counting every line
+    char separator;
+    // The line also holds a tab or comma besides the chosen space, or a comma
+    // besides the chosen tab.
+    bool otherSeparators;
+    FieldReading depth;
+    FieldReading age;
+};
+
+// Told what the reader met, for a checker that explains a table to its user;
+// the reading itself does not depend on it.
 class SettingFileObserver {
 public:
     virtual ~SettingFileObserver() = default;
     virtual void OnDataLine(const DataLineReport&) {}
+    // A UTF-8 byte-order mark at the start of the file.
     virtual void OnByteOrderMark() {}
-    // A 0x1A byte (Ctrl-Z) ended the input on that line.
+    // A 0x1A byte ended the input on that line.
     virtual void OnEndOfTextByte(std::uint64_t /*line*/) {}
-    // A carriage return not followed by a line feed inside that line.
+    // A CR not followed by LF inside that line.
     virtual void OnLoneCarriageReturn(std::uint64_t /*line*/) {}
 };
 
 // Reads a setting file into the table's columns and m_nPoints; never touches
 // m_bTableLoaded. A file that cannot be opened leaves the table as it was.
+// Memory stays bounded whatever the length of a line.
 LoadResult LoadSettingFile(const std::string& path, DepthAgeTable& table, SettingFileObserver* observer = nullptr);
 
 // The same reading, from bytes already opened.

@@ -30,9 +30,6 @@ double EvaluateSpline(const SplineModel& model, const std::vector<double>& X, co
 // recomputed, the same subtraction and so the same value.
 double EvaluateSpline(const double* curvatures, const double* X, const double* Y, std::uint32_t k, double x) noexcept;
 
-// The curve's value at every sample abscissa, end cubics extended; output[j]
-// is overwritten for each sample j and nothing else. output must be at least
-// as long as samples.
 // The parts of interval k's cubic that do not depend on x, formed exactly as
 // EvaluateSpline forms them, so that evaluating from them gives the same bits.
 struct SplineTerms {
@@ -45,6 +42,9 @@ struct SplineTerms {
 SplineTerms MakeSplineTerms(const double* curvatures, const double* X, const double* Y, std::uint32_t k) noexcept;
 double EvaluateSpline(const SplineTerms& terms, const double* X, std::uint32_t k, double x) noexcept;
 
+// The curve's value at every sample abscissa, end cubics extended; output[j]
+// is overwritten for each sample j and nothing else. output must be at least
+// as long as samples, and n at least 2.
 void SampleSplineCurve(std::uint32_t n, const std::vector<double>& X, const std::vector<double>& Y,
                        const std::vector<double>& samples, std::vector<double>& output);
 

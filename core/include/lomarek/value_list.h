@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lomarek/conversion.h"
+#include "lomarek/decimal.h"
 #include "lomarek/depth_age_table.h"
 
 namespace lomarek {
@@ -15,8 +17,9 @@ enum class LineEnd { CrLf, Lf };
 // Converts a value list: the text is cut into entries at runs of CR and LF,
 // each entry is read as a number, and one line per entry is written: the
 // "%f" text of the converted value, or outsideText ("error") where no interval
-// of the source column contains it and the rule rejects it. Text may arrive in pieces of any size; an entry split
-// across pieces is joined before it is read.
+// of the source column contains it and the rule rejects it. Text may arrive in
+// pieces of any size; an entry split across pieces is read as it arrives, in
+// bounded memory however long it is.
 class ValueListConverter {
 public:
     // X, Y: the source and target columns, n entries each; they must outlive
@@ -33,15 +36,15 @@ public:
 private:
     static constexpr std::size_t kBatch = ValueConverter::kBatch;
 
-    void ConvertEntry(std::string_view entry, std::string& output);
-    void ConvertBatch(std::size_t count, std::string& output);
+    void ConvertEntry(double x, std::string& output);
+    void ConvertBatch(const std::string_view* entries, std::size_t count, std::string& output);
     void AppendValue(double y, bool converted, std::string& output);
 
     ValueConverter m_converter;
     std::string_view m_lineEnd;
     std::string m_outsideText;
-    std::string m_pending; // the start of an entry cut off at the end of a piece
-    std::string_view m_batch[kBatch];
+    // The entry cut off at the end of a piece, read so far.
+    std::optional<DecimalScanner> m_pending;
     double m_values[kBatch];
     double m_results[kBatch];
     bool m_converted[kBatch];

@@ -11,9 +11,6 @@
 
 namespace lomarek {
 
-// What one frame of the depth-age plot draws, in the plot's coordinates
-// (x from -0.2 to 1.2 left to right, y from -0.2 to 1.2 top to bottom), in
-// drawing order. The OpenGL renderer only emits it.
 enum class Material { Black, Red, Orange };
 
 struct PlotVertex {
@@ -36,6 +33,9 @@ struct PlotLabel {
     float z;
 };
 
+// What one frame of the depth-age plot draws, in the plot's coordinates
+// (x from -0.2 to 1.2 left to right, y from -0.2 to 1.2 top to bottom), in
+// drawing order. The OpenGL renderer only emits it.
 struct PlotFrame {
     bool tableShown = false;             // false: plain white, nothing else
     std::vector<PlotPrimitive> lines;    // axes, ticks and the curve, black unless marked

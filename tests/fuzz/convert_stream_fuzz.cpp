@@ -1,0 +1,143 @@
+// The converter's stream path: a value list arrives in pieces of any size,
+// may end in a read error, and its output may fail at any write. The run
+// reports status 1 exactly when something failed, and what it wrote is the
+// conversion of the whole entries read, or a prefix of it where a write failed.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert_command.h"
+#include "fuzz_invariants.h"
+#include "lomarek/value_list.h"
+
+namespace {
+
+const double kDepths[] = {0, 1, 2, 2, 5, 4, 9};
+const double kAges[] = {0, 10, 40, 50, 90, 70, 400};
+std::string tablePath;
+
+class PiecesInput final : public lomarek::InputStream {
+public:
+    PiecesInput(std::string_view text, std::vector<std::size_t> sizes, bool fails)
+        : m_rest(text), m_sizes(std::move(sizes)), m_fails(fails)
+    {
+    }
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override
+    {
+        if (m_rest.empty())
+            return m_fails ? -1 : 0;
+        const std::size_t wanted = m_sizes.empty() ? m_rest.size() : m_sizes[m_next++ % m_sizes.size()];
+        const std::size_t count = std::min({size, wanted, m_rest.size()});
+        std::memcpy(buffer, m_rest.data(), count);
+        m_rest.remove_prefix(count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    std::string ErrorText() const override { return "Input/output error"; }
+
+private:
+    std::string_view m_rest;
+    std::vector<std::size_t> m_sizes;
+    std::size_t m_next = 0;
+    bool m_fails;
+};
+
+class Sink final : public lomarek::OutputSink {
+public:
+    explicit Sink(std::size_t failingWrite) : m_failingWrite(failingWrite) {}
+    bool Write(std::string_view bytes) override
+    {
+        LOMAREK_FUZZ_CHECK(!failed);
+        if (++m_writes == m_failingWrite) {
+            failed = true;
+            return false;
+        }
+        text.append(bytes);
+        return true;
+    }
+    std::string ErrorText() const override { return "No space left on device"; }
+
+    std::string text;
+    bool failed = false;
+
+private:
+    std::size_t m_failingWrite;
+    std::size_t m_writes = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char path[] = "/tmp/lomarek-stream-fuzz-XXXXXX";
+    const int fd = ::mkstemp(path);
+    LOMAREK_FUZZ_CHECK(fd >= 0);
+    std::string table = "// depth age\n";
+    for (std::size_t k = 0; k < std::size(kDepths); ++k)
+        table += std::to_string(kDepths[k]) + " " + std::to_string(kAges[k]) + "\n";
+    LOMAREK_FUZZ_CHECK(::write(fd, table.data(), table.size()) == static_cast<ssize_t>(table.size()));
+    ::close(fd);
+    tablePath = path;
+    std::atexit([] { ::unlink(tablePath.c_str()); });
+    return 0;
+}
+
+// Input: a mode byte (method, direction, read error, failing write), a count
+// of piece sizes, the sizes, then the value list.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::uint8_t mode = data[0];
+    const std::size_t sizeCount = std::min<std::size_t>(data[1] % 8, size - 2);
+    std::vector<std::size_t> sizes;
+    for (std::size_t k = 0; k < sizeCount; ++k)
+        sizes.push_back(1 + data[2 + k] % 64);
+    const std::string_view values(reinterpret_cast<const char*>(data) + 2 + sizeCount, size - 2 - sizeCount);
+
+    const bool spline = (mode & 1) != 0;
+    const bool toDepth = (mode & 2) != 0;
+    const bool readFails = (mode & 4) != 0;
+    const std::size_t failingWrite = mode >> 4; // 0: no write fails
+    std::vector<std::string> args = {"--table", tablePath, "--method", spline ? "cubic spline" : "linear"};
+    if (toDepth)
+        args.insert(args.end(), {"--to", "depth"});
+
+    PiecesInput input(values, sizes, readFails);
+    Sink output(failingWrite);
+    std::ostringstream err;
+    const lomarek::InputOpener noFiles = [](const std::string&) { return lomarek::OpenedInput{nullptr, "none"}; };
+    const int status = lomarek::RunConvert(args, noFiles, input, output, err);
+
+    // What a whole-text conversion gives for the entries that were complete.
+    std::string_view read = values;
+    if (readFails) {
+        const std::size_t lastBreak = values.find_last_of("\r\n");
+        read = lastBreak == std::string_view::npos ? std::string_view() : values.substr(0, lastBreak + 1);
+    }
+    const std::vector<double> depths(std::begin(kDepths), std::end(kDepths));
+    const std::vector<double> ages(std::begin(kAges), std::end(kAges));
+    lomarek::ValueListConverter converter(spline ? lomarek::Interpolation::Spline : lomarek::Interpolation::Linear,
+                                          toDepth ? ages.data() : depths.data(), toDepth ? depths.data() : ages.data(),
+                                          static_cast<std::uint32_t>(depths.size()), lomarek::LineEnd::Lf);
+    std::string expected;
+    converter.Feed(read, expected);
+    if (!readFails)
+        converter.Finish(expected);
+
+    LOMAREK_FUZZ_CHECK(status == (readFails || output.failed ? 1 : 0));
+    if (output.failed) {
+        LOMAREK_FUZZ_CHECK(expected.starts_with(output.text));
+        LOMAREK_FUZZ_CHECK(err.str() == "lomarek-convert: cannot write the output: No space left on device\n");
+    } else {
+        LOMAREK_FUZZ_CHECK(output.text == expected);
+        LOMAREK_FUZZ_CHECK(err.str() == (readFails ? "lomarek-convert: cannot read standard input: Input/output error\n" : ""));
+    }
+    return 0;
+}
