@@ -199,10 +199,6 @@ int RunCheck(const Options& options, OutputSink& output, std::ostream& err)
     }
     return check.warnings > 0 ? kCheckWarnings : 0;
 }
-{
-    err << "lomarek-convert: cannot write the output: " << output.ErrorText() << "\n";
-    return 1;
-}
 
 // Converts everything the input holds, writing as the entries complete: a
 // read is satisfied with what is available, so a slow pipe gets its answers

@@ -238,7 +238,7 @@ TEST(ReadSettingFile, ReadErrorIsAFailedLoadKeepingTheRowsRead)
 }
 
 // Writes down what the reader reports, one line of text per report.
-class Recorder final : public SettingFileObserver {
+class EventLog final : public SettingFileObserver {
 public:
     std::vector<std::string> events;
 
@@ -302,9 +302,9 @@ TEST(ReadSettingFile, ReportsEachLineToAnObserver)
             SCOPED_TRACE(std::string(c.name) + " read " + std::to_string(step) + " at a time");
             DepthAgeTable table;
             TrickleSource source(c.text, step);
-            Recorder recorder;
-            ReadSettingFile(source, table, &recorder);
-            EXPECT_EQ(recorder.events, c.events);
+            EventLog log;
+            ReadSettingFile(source, table, &log);
+            EXPECT_EQ(log.events, c.events);
         }
     }
 }
