@@ -36,10 +36,11 @@ bench: deps
 	@./tools/bench.sh $(BUILD_DIR)
 
 # The whole test suite, GUI tests included, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. The Python module is left out: an instrumented
+# extension cannot load into an uninstrumented interpreter.
 sanitize: deps
 	$(MAKE) build BUILD_DIR=build-sanitize BUILD_TYPE=RelWithDebInfo \
-	  CMAKE_FLAGS="-DCMAKE_CXX_FLAGS='$(SANITIZE_FLAGS)' -DCMAKE_EXE_LINKER_FLAGS='$(SANITIZE_FLAGS)'"
+	  CMAKE_FLAGS="-DLOMAREK_BUILD_PYTHON=OFF -DCMAKE_CXX_FLAGS='$(SANITIZE_FLAGS)' -DCMAKE_EXE_LINKER_FLAGS='$(SANITIZE_FLAGS)'"
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -48,7 +49,7 @@ sanitize: deps
 # Each fuzzer for FUZZ_SECONDS seconds, from the seed corpus in the repository.
 fuzz: deps
 	$(MAKE) build BUILD_DIR=build-fuzz BUILD_TYPE=RelWithDebInfo \
-	  CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ -DLOMAREK_BUILD_GUI=OFF -DLOMAREK_BUILD_TESTS=OFF -DLOMAREK_BUILD_FUZZ=ON"
+	  CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ -DLOMAREK_BUILD_GUI=OFF -DLOMAREK_BUILD_PYTHON=OFF -DLOMAREK_BUILD_TESTS=OFF -DLOMAREK_BUILD_FUZZ=ON"
 	@./tools/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
 # The Debian package, built from a release build.
