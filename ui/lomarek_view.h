@@ -11,12 +11,12 @@
 
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace lomarek {
 
 class PlotSurface;
+class ValueBox;
 
 // The label font's description: a 12-pixel Japanese gothic of normal weight.
 struct LabelFontDescription {
@@ -89,8 +89,8 @@ private:
     std::string m_strDepths;
     std::string m_strMethod;
     QLineEdit* m_editSettingFile;
-    QPlainTextEdit* m_editAges;
-    QPlainTextEdit* m_editDepths;
+    ValueBox* m_editAges;
+    ValueBox* m_editDepths;
     QComboBox* m_comboMethod;
     QPushButton* m_buttonBrowse;
     QPushButton* m_buttonDepthToAge;

@@ -2,7 +2,6 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QStatusBar>
-#include <QTextCursor>
 
 #include <filesystem>
 #include <fstream>
@@ -78,40 +77,40 @@ TEST_F(ViewTest, ConvertsBothWaysWithBothMethods)
 {
     Store("DepthAgeFile", QString::fromStdString(table));
     Start();
-    DepthBox()->setPlainText("0.5\n1.5\n\n2.5");
-    AgeBox()->setPlainText("typed before");
+    DepthBox()->setText("0.5\n1.5\n\n2.5");
+    AgeBox()->setText("typed before");
     Click("IDC_DEPTH_TO_AGE");
-    EXPECT_EQ(AgeBox()->toPlainText(), "0.500000\n2.500000\nerror\n");
+    EXPECT_EQ(AgeBox()->text(), "0.500000\n2.500000\nerror\n");
     EXPECT_EQ(view()->agesText(), "0.500000\r\n2.500000\r\nerror\r\n");
 
     ChooseMethod("cubic spline");
     EXPECT_EQ(view()->methodText(), "cubic spline");
     Click("IDC_DEPTH_TO_AGE");
-    EXPECT_EQ(AgeBox()->toPlainText(), "0.437500\n2.437500\nerror\n");
+    EXPECT_EQ(AgeBox()->text(), "0.437500\n2.437500\nerror\n");
 
-    AgeBox()->setPlainText("2\n4");
+    AgeBox()->setText("2\n4");
     Click("IDC_AGE_TO_DEPTH");
-    EXPECT_EQ(DepthBox()->toPlainText(), "1.425926\n2.000000\n");
+    EXPECT_EQ(DepthBox()->text(), "1.425926\n2.000000\n");
     ChooseMethod("linear");
     Click("IDC_AGE_TO_DEPTH");
-    EXPECT_EQ(DepthBox()->toPlainText(), "1.333333\n2.000000\n");
+    EXPECT_EQ(DepthBox()->text(), "1.333333\n2.000000\n");
 
     DepthBox()->clear();
     Click("IDC_DEPTH_TO_AGE");
-    EXPECT_EQ(AgeBox()->toPlainText(), "");
+    EXPECT_EQ(AgeBox()->text(), "");
     EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(ViewTest, ConvertWithoutTableOrMethod)
 {
     Start();
-    DepthBox()->setPlainText("1");
-    AgeBox()->setPlainText("kept");
+    DepthBox()->setText("1");
+    AgeBox()->setText("kept");
     Click("IDC_DEPTH_TO_AGE");
     Click("IDC_AGE_TO_DEPTH");
     EXPECT_EQ(warnings, (std::vector<QString>{"Depth-Age Setting File Error", "Depth-Age Setting File Error"}));
-    EXPECT_EQ(AgeBox()->toPlainText(), "kept");
-    EXPECT_EQ(DepthBox()->toPlainText(), "1");
+    EXPECT_EQ(AgeBox()->text(), "kept");
+    EXPECT_EQ(DepthBox()->text(), "1");
 
     // A table that was loaded and then lost is no table.
     PathBox()->setText(QString::fromStdString(table));
@@ -124,7 +123,7 @@ TEST_F(ViewTest, ConvertWithoutTableOrMethod)
     PathBox()->setText(QString::fromStdString(table));
     MethodList()->setCurrentIndex(-1);
     Click("IDC_DEPTH_TO_AGE");
-    EXPECT_EQ(AgeBox()->toPlainText(), "");
+    EXPECT_EQ(AgeBox()->text(), "");
     EXPECT_EQ(warnings.size(), 3u);
 }
 
@@ -169,14 +168,14 @@ TEST_F(ViewTest, LongTextsAreWrittenBackByEveryPush)
         QString depths;
         for (int k = 0; k < 60; ++k)
             depths += "1.25\n";
-        DepthBox()->setPlainText(depths);
-        DepthBox()->moveCursor(QTextCursor::End);
+        DepthBox()->setText(depths);
+        DepthBox()->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
         Click("IDC_DEPTH_TO_AGE");
         const bool longOne = path == longPath;
         EXPECT_EQ(view()->table().m_nPoints, longOne ? 4u : 3u);
-        EXPECT_EQ(DepthBox()->toPlainText(), depths);
-        EXPECT_EQ(DepthBox()->textCursor().position(), 0); // 300 characters: written back
-        EXPECT_TRUE(AgeBox()->toPlainText().startsWith("1.750000\n")); // the reload keeps the results
+        EXPECT_EQ(DepthBox()->text(), depths);
+        EXPECT_EQ(DepthBox()->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), 0); // 300 characters: written back
+        EXPECT_TRUE(AgeBox()->text().startsWith("1.750000\n")); // the reload keeps the results
         Close();
     }
 }
@@ -200,12 +199,12 @@ TEST_F(ViewTest, NewDocumentRevertsPathAndMethod)
     Start();
     PathBox()->setText(QString::fromStdString(table));
     ChooseMethod("cubic spline");
-    DepthBox()->setPlainText("typed since the last pull");
+    DepthBox()->setText("typed since the last pull");
     QTest::keyClick(frame(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(PathBox()->text(), "");
     EXPECT_EQ(MethodList()->currentText(), "linear");
     EXPECT_FALSE(view()->table().m_bTableLoaded);
-    EXPECT_EQ(DepthBox()->toPlainText(), "");
+    EXPECT_EQ(DepthBox()->text(), "");
     EXPECT_EQ(frame()->windowTitle(), "Lomarek");
 
     nextFile = QString::fromStdString(table);
@@ -219,7 +218,7 @@ TEST_F(ViewTest, ClipboardKeysWorkInTheBoxes)
 {
     Store("DepthAgeFile", QString::fromStdString(table));
     Start();
-    DepthBox()->setPlainText("1.5");
+    DepthBox()->setText("1.5");
     Click("IDC_DEPTH_TO_AGE");
     AgeBox()->setFocus();
     QTest::keyClick(AgeBox(), Qt::Key_A, Qt::ControlModifier);
@@ -230,12 +229,12 @@ TEST_F(ViewTest, ClipboardKeysWorkInTheBoxes)
     DepthBox()->setFocus();
     QTest::keyClick(DepthBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(DepthBox(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(DepthBox()->toPlainText(), "0.25\n0.75\n");
+    EXPECT_EQ(DepthBox()->text(), "0.25\n0.75\n");
     QTest::keyClick(DepthBox(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(DepthBox()->toPlainText(), "1.5");
+    EXPECT_EQ(DepthBox()->text(), "1.5");
     QTest::keyClick(DepthBox(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(DepthBox(), Qt::Key_Return);
-    EXPECT_EQ(DepthBox()->toPlainText(), "1.5\n");
+    EXPECT_EQ(DepthBox()->text(), "1.5\n");
 }
 
 TEST_F(ViewTest, HelpAndHomePageOpenOnce)
@@ -267,7 +266,7 @@ TEST_F(ViewTest, FormLayout)
     EXPECT_LE(view()->plot()->geometry().bottom(), view()->height());
     EXPECT_LE(AgeBox()->geometry().right(), view()->width());
     EXPECT_EQ(QFontInfo(view()->font()).family(), "IPAPGothic");
-    EXPECT_EQ(DepthBox()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(DepthBox()->wrapMode(), QsciScintilla::WrapNone);
 
     // The Tab key goes through the seven stops in the form's order.
     PathBox()->setFocus();
