@@ -49,21 +49,6 @@ QString ToControl(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The value boxes show lines; the members keep the CR-LF that conversions write.
-std::string ToBox(const std::string& text)
-{
-    std::string shown;
-    shown.reserve(text.size());
-    std::size_t from = 0;
-    for (std::size_t cr; (cr = text.find('\r', from)) != std::string::npos; from = cr + 1) {
-        shown.append(text, from, cr - from);
-        if (cr + 1 == text.size() || text[cr + 1] != '\n')
-            shown += '\n';
-    }
-    shown.append(text, from);
-    return shown;
-}
-
 struct LabelTemplate {
     const char* text;
     Qt::Alignment alignment;
@@ -207,9 +192,8 @@ void CLomarekView::UpdateData(bool saveAndValidate)
     // find the other controls already holding the members' texts.
     const std::pair<ValueBox*, const std::string*> boxes[] = {{m_editAges, &m_strAges}, {m_editDepths, &m_strDepths}};
     for (const auto& [box, text] : boxes) {
-        const std::string shown = ToBox(*text);
-        if (shown != box->Text() || text->size() >= kAlwaysPushedLength)
-            box->Write(shown);
+        if (text->size() >= kAlwaysPushedLength || !box->Shows(*text))
+            box->Write(*text);
     }
     SelectMethod(m_strMethod);
     const QString path = ToControl(m_strSettingFile);

@@ -1,21 +1,54 @@
 #include "value_box.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "dialogs.h"
 
 namespace lomarek {
+namespace {
+
+// Text goes into the box in pieces of this size, so that making its line ends
+// LF never needs a second copy of a whole list.
+constexpr std::size_t kPiece = 1 << 20;
+
+// Calls sink with consecutive runs of text in which every CR-LF and every
+// lone CR has become LF.
+template <class Sink>
+void WithLfLineEnds(std::string_view text, Sink sink)
+{
+    std::size_t from = 0;
+    for (std::size_t cr; (cr = text.find('\r', from)) != std::string_view::npos; from = cr + 1) {
+        sink(text.substr(from, cr - from));
+        if (cr + 1 == text.size() || text[cr + 1] != '\n')
+            sink(std::string_view("\n"));
+    }
+    sink(text.substr(from));
+}
+
+} // namespace
 
 ValueBox::ValueBox(QWidget* parent) : QsciScintilla(parent)
 {
+    // Value lists need no styles: a document without them keeps one byte a
+    // character. The document settings follow, since they belong to it.
+    const auto document = SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     setUtf8(true);
     setEolMode(EolUnix);
     setWrapMode(WrapNone);
     for (int margin = 0; margin < 5; ++margin)
         setMarginWidth(margin, 0);
+    SendScintilla(SCI_SETMARGINLEFT, 0UL, 2L);
     setPaper(palette().color(QPalette::Base));
     setColor(palette().color(QPalette::Text));
     // Long lines scroll with the caret, just far enough to show it, as in a
@@ -23,6 +56,10 @@ ValueBox::ValueBox(QWidget* parent) : QsciScintilla(parent)
     SendScintilla(SCI_SETHSCROLLBAR, 0L);
     SendScintilla(SCI_SETXCARETPOLICY, static_cast<unsigned long>(CARET_SLOP | CARET_EVEN), 0L);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Each change notification costs a pass over the text before it (the
+    // editor's accessibility support counts characters from the start), which
+    // made a pasted million lines take seconds; the changed signal stays.
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
 }
 
 std::string_view ValueBox::Text() const
@@ -31,13 +68,36 @@ std::string_view ValueBox::Text() const
     return {text, static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH))};
 }
 
+bool ValueBox::Shows(std::string_view text) const
+{
+    const std::string_view shown = Text();
+    std::size_t at = 0;
+    bool same = true;
+    WithLfLineEnds(text, [&](std::string_view run) {
+        same = same && at <= shown.size() && shown.substr(at, run.size()) == run;
+        at += run.size();
+    });
+    return same && at == shown.size();
+}
+
 void ValueBox::Write(std::string_view text)
 {
-    if (text != Text()) {
+    if (!Shows(text)) {
         // The old text goes for good, so nothing is kept for undoing it.
         SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
         SendScintilla(SCI_CLEARALL);
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size()));
+        std::string piece;
+        const auto flush = [this, &piece] {
+            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
+            piece.clear();
+        };
+        WithLfLineEnds(text, [&](std::string_view run) {
+            piece += run;
+            if (piece.size() >= kPiece)
+                flush();
+        });
+        flush();
         SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     }
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -62,13 +122,56 @@ void ValueBox::Guarded(Action action)
     }
 }
 
+void ValueBox::ClaimRoomFor(std::size_t size) const
+{
+    // The text may move once as it grows.
+    void* volatile room = std::malloc(size + Text().size());
+    if (!room)
+        throw std::bad_alloc();
+    std::free(room);
+}
+
+// The clipboard's text goes in by pieces, so that beside the clipboard's copy
+// only the box's text and the undo step grow by it.
 void ValueBox::paste()
 {
-    Guarded([this] { QsciScintilla::paste(); });
+    Guarded([this] {
+        const QString text = QGuiApplication::clipboard()->text();
+        const BusyCursor busy(static_cast<std::size_t>(text.size()) >= kBusyTextSize);
+        // The text, the undo step and the line index grow by about a byte a character each.
+        ClaimRoomFor(3 * static_cast<std::size_t>(text.size()));
+        SendScintilla(SCI_BEGINUNDOACTION);
+        SendScintilla(SCI_REPLACESEL, "");
+        // Pieces go in behind the caret, which moves once at the end.
+        long at = SendScintilla(SCI_GETCURRENTPOS);
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = std::min(text.size(), from + static_cast<qsizetype>(kPiece));
+            // A CR-LF or a surrogate pair is never cut in two.
+            if (to < text.size() && (text[to - 1] == u'\r' || text[to - 1].isHighSurrogate()))
+                --to;
+            QByteArray piece = QStringView(text).sliced(from, to - from).toUtf8();
+            char* end = piece.data();
+            WithLfLineEnds(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())),
+                           [&end](std::string_view run) {
+                               std::memmove(end, run.data(), run.size());
+                               end += run.size();
+                           });
+            SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(at), at);
+            at += SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(end - piece.constData()), piece.constData());
+            from = to;
+        }
+        SendScintilla(SCI_ENDUNDOACTION);
+        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(at));
+    });
 }
 
 void ValueBox::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        event->accept();
+        return;
+    }
     Guarded([this, event] { QsciScintilla::keyPressEvent(event); });
 }
 
@@ -83,20 +186,17 @@ void ValueBox::dropEvent(QDropEvent* event)
     Guarded([this, event] { QsciScintilla::dropEvent(event); });
 }
 
-// Every paste and drop passes here before the box changes.
+// The selection pasted by the middle button and text dropped pass here before
+// the box changes.
 QByteArray ValueBox::fromMimeData(const QMimeData* source, bool& rectangular) const
 {
     QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
     const auto size = static_cast<std::size_t>(text.size());
     if (size >= kBusyTextSize && !m_busy)
         m_busy.emplace(true);
-    // On its way in the text is copied three more times, and the box's text,
-    // its styles and its undo step grow by it; claiming that room first
-    // refuses a paste that does not fit before anything has changed.
-    void* volatile room = std::malloc(6 * size + 2 * Text().size());
-    if (!room)
-        throw std::bad_alloc();
-    std::free(room);
+    // Scintilla copies the text twice more on its way in, then the box's text,
+    // the undo step and the line index grow by it.
+    ClaimRoomFor(5 * size);
     return text;
 }
 
