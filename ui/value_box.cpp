@@ -34,6 +34,29 @@ void WithLfLineEnds(std::string_view text, Sink sink)
     sink(text.substr(from));
 }
 
+// Each change notification costs a pass over the text before the change (the
+// editor's accessibility support counts the characters from the start), so a
+// list written or pasted in pieces goes without them and reports one change
+// at the end.
+class BulkChange {
+public:
+    explicit BulkChange(ValueBox& box) : m_box(box), m_mask(box.SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK))
+    {
+        m_box.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0UL);
+    }
+    ~BulkChange()
+    {
+        m_box.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, static_cast<unsigned long>(m_mask));
+        emit m_box.textChanged();
+    }
+    BulkChange(const BulkChange&) = delete;
+    BulkChange& operator=(const BulkChange&) = delete;
+
+private:
+    ValueBox& m_box;
+    long m_mask;
+};
+
 } // namespace
 
 ValueBox::ValueBox(QWidget* parent) : QsciScintilla(parent)
@@ -56,10 +79,6 @@ ValueBox::ValueBox(QWidget* parent) : QsciScintilla(parent)
     SendScintilla(SCI_SETHSCROLLBAR, 0L);
     SendScintilla(SCI_SETXCARETPOLICY, static_cast<unsigned long>(CARET_SLOP | CARET_EVEN), 0L);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Each change notification costs a pass over the text before it (the
-    // editor's accessibility support counts characters from the start), which
-    // made a pasted million lines take seconds; the changed signal stays.
-    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
 }
 
 std::string_view ValueBox::Text() const
@@ -83,6 +102,7 @@ bool ValueBox::Shows(std::string_view text) const
 void ValueBox::Write(std::string_view text)
 {
     if (!Shows(text)) {
+        const BulkChange change(*this);
         // The old text goes for good, so nothing is kept for undoing it.
         SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
         SendScintilla(SCI_CLEARALL);
@@ -140,6 +160,7 @@ void ValueBox::paste()
         const BusyCursor busy(static_cast<std::size_t>(text.size()) >= kBusyTextSize);
         // The text, the undo step and the line index grow by about a byte a character each.
         ClaimRoomFor(3 * static_cast<std::size_t>(text.size()));
+        const BulkChange change(*this);
         SendScintilla(SCI_BEGINUNDOACTION);
         SendScintilla(SCI_REPLACESEL, "");
         // Pieces go in behind the caret, which moves once at the end.

@@ -1,10 +1,13 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QScrollBar>
 #include <QStatusBar>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "lomarek/plot_surface.h"
 #include "ui_fixture.h"
@@ -252,6 +255,68 @@ TEST_F(ViewTest, HelpAndHomePageOpenOnce)
     ASSERT_EQ(urls.opened.size(), 3u);
     EXPECT_EQ(urls.opened[2], QUrl(CLomarekView::kHomePage));
     EXPECT_TRUE(warnings.empty());
+}
+
+// A focused push button is pressed by Return and by Enter as well as by Space.
+TEST_F(ViewTest, ReturnPressesTheFocusedButton)
+{
+    struct Row {
+        const char* button;
+        std::function<bool()> pressed;
+    };
+    const Row rows[] = {
+        {"IDC_BROWSE", [this] { return fileDialogs.size() == 1; }},
+        {"IDC_DEPTH_TO_AGE", [this] { return AgeBox()->text() == "2.500000\n"; }},
+        {"IDC_AGE_TO_DEPTH", [this] { return DepthBox()->text() == "1.500000\n"; }},
+    };
+    Store("DepthAgeFile", QString::fromStdString(table));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        for (const Row& row : rows) {
+            Start();
+            DepthBox()->setText("1.5");
+            AgeBox()->setText("2.5");
+            auto* button = Control<QPushButton>(row.button);
+            button->setFocus();
+            QTest::keyClick(button, key);
+            EXPECT_TRUE(row.pressed()) << row.button << " " << key;
+            fileDialogs.clear();
+            Close();
+        }
+    }
+}
+
+// Every label shows its text whole, clear of the window's edge and of the
+// other controls; a typical result fits a value box without scrolling.
+TEST_F(ViewTest, TextsFitTheirControls)
+{
+    Start();
+    const QRect form = view()->rect();
+    const QList<QLabel*> labels = view()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 4);
+    for (QLabel* label : labels) {
+        const QRect box = label->geometry();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), box.width()) << label->text().toStdString();
+        EXPECT_TRUE(form.adjusted(1, 1, -1, -1).contains(box)) << label->text().toStdString();
+        for (QWidget* control : view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control != label && control->isVisible()) {
+                EXPECT_FALSE(box.adjusted(-1, 0, 1, 0).intersects(control->geometry()))
+                    << label->text().toStdString() << " " << control->objectName().toStdString();
+            }
+        }
+    }
+
+    const QString result = "-12345.678901";
+    for (ValueBox* box : {DepthBox(), AgeBox()}) {
+        const int margins = static_cast<int>(box->SendScintilla(QsciScintilla::SCI_GETMARGINLEFT) +
+                                             box->SendScintilla(QsciScintilla::SCI_GETMARGINRIGHT));
+        EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(result) + margins, box->viewport()->width());
+        box->setText(result);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        EXPECT_EQ(box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), result.size());
+        EXPECT_EQ(box->SendScintilla(QsciScintilla::SCI_GETXOFFSET), 0);
+        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(ViewTest, FormLayout)
