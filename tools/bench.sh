@@ -5,8 +5,8 @@ set -euo pipefail
 build=${1:-build}
 "$build/bench/conversion_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
-# The window on 100,000 and 1,000,000 lines, one process each so that each
-# reports its own peak memory; on a virtual display when there is none.
+# The window on 100,000 and 1,000,000 lines, on a virtual display when there
+# is none.
 if [[ -x "$build/bench/window_bench" ]]; then
   run=()
   [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] || run=(xvfb-run -a -s "-screen 0 1280x1024x24")

@@ -4,8 +4,9 @@
 
 namespace lomarek {
 
-// Texts from this size on (about 100,000 lines of numbers) take the window
-// long enough to go through that the user should see it is busy.
+// Value lists and table files from this size on (about 100,000 values or
+// 45,000 table rows) can hold the window for a good part of a second on a
+// slow machine, so the user is shown that it is busy.
 inline constexpr std::size_t kBusyTextSize = 1 << 20;
 
 // Shows the busy cursor over the program while it lives, when asked to.

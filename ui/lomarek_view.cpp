@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 
 #include "busy_cursor.h"
@@ -227,6 +228,8 @@ void CLomarekView::SetSettingFileText(const QString& text)
 void CLomarekView::OnEnUpdateSettingFile()
 {
     UpdateData(true);
+    std::error_code noSize;
+    const BusyCursor busy(std::filesystem::file_size(m_strSettingFile, noSize) >= kBusyTextSize && !noSize);
     m_table.m_bTableLoaded = LoadSettingFile();
     if (m_table.m_bTableLoaded)
         UpdatePlotScales();
