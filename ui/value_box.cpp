@@ -157,6 +157,8 @@ void ValueBox::paste()
 {
     Guarded([this] {
         const QString text = QGuiApplication::clipboard()->text();
+        if (text.isEmpty())
+            return;
         const BusyCursor busy(static_cast<std::size_t>(text.size()) >= kBusyTextSize);
         // The text, the undo step and the line index grow by about a byte a character each.
         ClaimRoomFor(3 * static_cast<std::size_t>(text.size()));

@@ -109,16 +109,18 @@ TEST_F(ValueBoxTest, ClipboardKeys)
     struct Row {
         const char* name;
         QKeyCombination key;
+        QString copied;    // the clipboard before
         QString text;      // the box afterwards
         QString clipboard; // the clipboard afterwards
     };
     const Row rows[] = {
-        {"cut", Qt::ControlModifier | Qt::Key_X, "1\n", "2.5"},
-        {"cut with Shift+Delete", Qt::ShiftModifier | Qt::Key_Delete, "1\n", "2.5"},
-        {"copy", Qt::ControlModifier | Qt::Key_C, "1\n2.5", "2.5"},
-        {"copy with Ctrl+Insert", Qt::ControlModifier | Qt::Key_Insert, "1\n2.5", "2.5"},
-        {"paste", Qt::ControlModifier | Qt::Key_V, "1\n4\n5\n6", "4\r\n5\r6"},
-        {"paste with Shift+Insert", Qt::ShiftModifier | Qt::Key_Insert, "1\n4\n5\n6", "4\r\n5\r6"},
+        {"cut", Qt::ControlModifier | Qt::Key_X, "4", "1\n", "2.5"},
+        {"cut with Shift+Delete", Qt::ShiftModifier | Qt::Key_Delete, "4", "1\n", "2.5"},
+        {"copy", Qt::ControlModifier | Qt::Key_C, "4", "1\n2.5", "2.5"},
+        {"copy with Ctrl+Insert", Qt::ControlModifier | Qt::Key_Insert, "4", "1\n2.5", "2.5"},
+        {"nothing to paste", Qt::ControlModifier | Qt::Key_V, "", "1\n2.5", ""},
+        {"paste", Qt::ControlModifier | Qt::Key_V, "4\r\n5\r6", "1\n4\n5\n6", "4\r\n5\r6"},
+        {"paste with Shift+Insert", Qt::ShiftModifier | Qt::Key_Insert, "4\r\n5\r6", "1\n4\n5\n6", "4\r\n5\r6"},
     };
     Start();
     for (const Row& row : rows) {
@@ -126,7 +128,7 @@ TEST_F(ValueBoxTest, ClipboardKeys)
         DepthBox()->setFocus();
         QTest::keyClick(DepthBox(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(DepthBox(), Qt::Key_Home, Qt::ShiftModifier);
-        QGuiApplication::clipboard()->setText("4\r\n5\r6");
+        QGuiApplication::clipboard()->setText(row.copied);
         QTest::keyClick(DepthBox(), row.key.key(), row.key.keyboardModifiers());
         EXPECT_EQ(DepthBox()->text(), row.text) << row.name;
         EXPECT_EQ(QGuiApplication::clipboard()->text(), row.clipboard) << row.name;
