@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Runs the conversion and data-table benchmarks, then measures the peak memory of
-# lomarek-convert on a list of 1,000,000 values.
+# Runs the conversion and data-table benchmarks and the window's big-list
+# benchmark, then measures the peak memory of lomarek-convert on a list of
+# 1,000,000 values.
 set -euo pipefail
 build=${1:-build}
 "$build/bench/conversion_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 "$build/bench/data_table_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+
+# The window on 100,000 and 1,000,000 lines, on a virtual display when there
+# is none.
+if [[ -x "$build/bench/window_bench" ]]; then
+  run=()
+  [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] || run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  for lines in 100000 1000000; do
+    "${run[@]}" "$build/bench/window_bench" --benchmark_filter="/lines:$lines/"
+  done
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

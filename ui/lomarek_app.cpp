@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,6 +61,10 @@ bool CLomarekApp::InitInstance()
     QCoreApplication::setOrganizationName(QStringLiteral("Tessavine"));
     QCoreApplication::setApplicationName(QStringLiteral("Lomarek"));
     RegisterJapaneseFontSubstitutes();
+    // Value lists of many megabytes come and go: blocks of that size are
+    // mapped for themselves and given back when freed, so that the heap does
+    // not keep the largest list ever held.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     m_document = std::make_unique<CLomarekDoc>();
     m_document->OnNewDocument();
     m_frame = std::make_unique<CMainFrame>(m_document.get());

@@ -8,21 +8,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <optional>
 
+#include "busy_cursor.h"
 #include "dialogs.h"
 #include "form_units.h"
 #include "lomarek/plot_figure.h"
@@ -30,6 +31,7 @@
 #include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
 #include "main_frame.h"
+#include "value_box.h"
 
 namespace lomarek {
 namespace {
@@ -55,39 +57,47 @@ QString ToControl(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The value boxes show lines; the members keep the CR-LF that conversions write.
-QString ToBox(const std::string& text)
-{
-    QString shown = ToControl(text);
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
-}
+struct LabelTemplate {
+    const char* text;
+    Qt::Alignment alignment;
+    int x, y, width, height;
+};
 
-// A label whose text is wider in the substituted font than its box grows
-// away from its aligned edge, so that the text is never cut.
-QLabel* MakeLabel(QWidget* parent, const char* text, Qt::Alignment alignment, QRect box)
+constexpr LabelTemplate kLabels[] = {
+    {"Depth-Age Setting File", Qt::AlignRight, 4, 6, 70, 8},
+    {"Interpolation Method", Qt::AlignRight, 7, 25, 67, 8},
+    {"Depth", Qt::AlignLeft, 173, 30, 18, 8},
+    {"Age", Qt::AlignLeft, 248, 30, 15, 8},
+};
+
+// The substituted font is wider than the one the form was drawn for: the
+// narrowest unit in which every label still fits its box, a pixel of
+// rounding included, keeps the template's proportions without cutting one.
+double NarrowestAverageWidthForLabels(const QFont& font)
 {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setAlignment(alignment | Qt::AlignTop);
-    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2;
-    if (needed > box.width()) {
-        if (alignment & Qt::AlignRight)
-            box.setLeft(std::max(0, box.right() + 1 - needed));
-        else
-            box.setWidth(needed);
+    const QFontMetrics metrics(font);
+    double narrowest = 0;
+    for (const LabelTemplate& label : kLabels) {
+        const int needed = metrics.horizontalAdvance(QString::fromLatin1(label.text)) + 1;
+        narrowest = std::max(narrowest, 4.0 * needed / label.width);
     }
-    label->setGeometry(box);
-    return label;
+    return narrowest;
 }
 
-QPlainTextEdit* MakeValueBox(QWidget* parent, const char* name, const QRect& geometry)
+// The value boxes take the form's gothic at 9 points, so that a result such
+// as -12345.678901 fits a box whole; at the form's 12 points it would not.
+QFont ValueFont(const QFont& formFont)
 {
-    auto* box = new QPlainTextEdit(parent);
+    QFont font(formFont);
+    font.setPointSize(9);
+    return font;
+}
+
+ValueBox* MakeValueBox(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* box = new ValueBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setLineWrapMode(QPlainTextEdit::NoWrap);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box->setTabChangesFocus(true);
+    box->setFont(ValueFont(parent->font()));
     box->setGeometry(geometry);
     return box;
 }
@@ -106,17 +116,18 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     formFont.setPointSize(12);
     formFont.setWeight(QFont::Normal);
     setFont(formFont);
-    const FormUnits units(formFont, kNarrowestAverageWidth);
+    const FormUnits units(formFont, std::max(kNarrowestAverageWidth, NarrowestAverageWidthForLabels(formFont)));
 
     // Created in the template's order, which is also the order of the Tab key.
     m_plot = new PlotSurface(this);
     m_plot->setObjectName(QStringLiteral("IDC_PLOT"));
     m_plot->setFocusPolicy(Qt::NoFocus);
     m_plot->move(units.Map(5, 42, 153, 175).topLeft());
-    MakeLabel(this, "Depth-Age Setting File", Qt::AlignRight, units.Map(4, 6, 70, 8));
-    MakeLabel(this, "Interpolation Method", Qt::AlignRight, units.Map(7, 25, 67, 8));
-    MakeLabel(this, "Depth", Qt::AlignLeft, units.Map(173, 30, 18, 8));
-    MakeLabel(this, "Age", Qt::AlignLeft, units.Map(248, 30, 15, 8));
+    for (const LabelTemplate& text : kLabels) {
+        auto* label = new QLabel(QString::fromLatin1(text.text), this);
+        label->setAlignment(text.alignment | Qt::AlignTop);
+        label->setGeometry(units.Map(text.x, text.y, text.width, text.height));
+    }
 
     m_editSettingFile = new QLineEdit(this);
     m_editSettingFile->setObjectName(QStringLiteral("IDC_SETTING_FILE"));
@@ -139,8 +150,9 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     m_buttonAgeToDepth->setGeometry(units.Map(194, 35, 50, 12));
     m_editDepths = MakeValueBox(this, "IDC_DEPTHS", units.Map(169, 50, 47, 167));
     m_editAges = MakeValueBox(this, "IDC_AGES", units.Map(225, 50, 47, 167));
+    // A focused push button is pressed by Return as well as by Space.
     for (QPushButton* button : {m_buttonBrowse, m_buttonDepthToAge, m_buttonAgeToDepth})
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);
     setTabOrder(m_editSettingFile, m_buttonBrowse);
     setTabOrder(m_buttonBrowse, m_comboMethod);
     setTabOrder(m_comboMethod, m_buttonDepthToAge);
@@ -190,25 +202,17 @@ void CLomarekView::UpdateData(bool saveAndValidate)
 {
     if (saveAndValidate) {
         m_strSettingFile = ToMember(m_editSettingFile->text());
-        m_strAges = ToMember(m_editAges->toPlainText());
-        m_strDepths = ToMember(m_editDepths->toPlainText());
+        m_strAges = m_editAges->Text();
+        m_strDepths = m_editDepths->Text();
         m_strMethod = m_comboMethod->currentIndex() < 0 ? std::string() : ToMember(m_comboMethod->currentText());
         return;
     }
     // The path goes last: writing it runs the path handler, whose pull must
     // find the other controls already holding the members' texts.
-    const std::pair<QPlainTextEdit*, const std::string*> boxes[] = {{m_editAges, &m_strAges}, {m_editDepths, &m_strDepths}};
+    const std::pair<ValueBox*, const std::string*> boxes[] = {{m_editAges, &m_strAges}, {m_editDepths, &m_strDepths}};
     for (const auto& [box, text] : boxes) {
-        const QString shown = ToBox(*text);
-        if (shown != box->toPlainText()) {
-            box->setPlainText(shown);
-        } else if (text->size() >= kAlwaysPushedLength) {
-            // Writing the same text again only puts the caret and the view back
-            // at the start and forgets the undo steps; laying out a long list
-            // anew would take seconds for nothing else.
-            box->document()->clearUndoRedoStacks();
-            box->moveCursor(QTextCursor::Start);
-        }
+        if (text->size() >= kAlwaysPushedLength || !box->Shows(*text))
+            box->Write(*text);
     }
     SelectMethod(m_strMethod);
     const QString path = ToControl(m_strSettingFile);
@@ -242,6 +246,8 @@ void CLomarekView::SetSettingFileText(const QString& text)
 void CLomarekView::OnEnUpdateSettingFile()
 {
     UpdateData(true);
+    std::error_code noSize;
+    const BusyCursor busy(std::filesystem::file_size(m_strSettingFile, noSize) >= kBusyTextSize && !noSize);
     m_table.m_bTableLoaded = LoadSettingFile();
     if (m_table.m_bTableLoaded)
         UpdatePlotScales();
@@ -274,6 +280,7 @@ void CLomarekView::RunConvertCommand(const std::vector<double>& X, const std::ve
         CurrentDialogs().warning(this, QStringLiteral("Depth-Age Setting File Error"));
         return;
     }
+    const BusyCursor busy(input.size() >= kBusyTextSize);
     Convert(X, Y, input, output);
     UpdateData(false);
 }

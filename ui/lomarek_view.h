@@ -13,12 +13,12 @@
 class QAction;
 class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace lomarek {
 
 class PlotSurface;
+class ValueBox;
 
 // The form: the setting-file path, the method, the two value lists, the
 // convert buttons and the plot. It owns the table, the four control texts
@@ -89,8 +89,8 @@ private:
     std::string m_strDepths;
     std::string m_strMethod;
     QLineEdit* m_editSettingFile;
-    QPlainTextEdit* m_editAges;
-    QPlainTextEdit* m_editDepths;
+    ValueBox* m_editAges;
+    ValueBox* m_editDepths;
     QComboBox* m_comboMethod;
     QPushButton* m_buttonBrowse;
     QPushButton* m_buttonDepthToAge;

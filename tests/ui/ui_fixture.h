@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -14,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,14 @@
 #include "lomarek_app.h"
 #include "lomarek_view.h"
 #include "main_frame.h"
+#include "value_box.h"
 #include "temp_dir.h"
+
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace lomarek::testing {
 
@@ -104,8 +111,8 @@ protected:
     }
     QLineEdit* PathBox() const { return Control<QLineEdit>("IDC_SETTING_FILE"); }
     QComboBox* MethodList() const { return Control<QComboBox>("IDC_METHOD"); }
-    QPlainTextEdit* DepthBox() const { return Control<QPlainTextEdit>("IDC_DEPTHS"); }
-    QPlainTextEdit* AgeBox() const { return Control<QPlainTextEdit>("IDC_AGES"); }
+    ValueBox* DepthBox() const { return Control<ValueBox>("IDC_DEPTHS"); }
+    ValueBox* AgeBox() const { return Control<ValueBox>("IDC_AGES"); }
     void Click(const char* name) const { QTest::mouseClick(Control<QPushButton>(name), Qt::LeftButton); }
     // Chooses a method as a user does, with the keyboard on the closed list.
     void ChooseMethod(const QString& method)

@@ -1,11 +1,13 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QScrollBar>
 #include <QStatusBar>
-#include <QTextCursor>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "lomarek/plot_surface.h"
 #include "ui_fixture.h"
@@ -106,40 +108,40 @@ TEST_F(ViewTest, ConvertsBothWaysWithBothMethods)
 {
     Store("DepthAgeFile", QString::fromStdString(table));
     Start();
-    DepthBox()->setPlainText("0.5\n1.5\n\n2.5");
-    AgeBox()->setPlainText("typed before");
+    DepthBox()->setText("0.5\n1.5\n\n2.5");
+    AgeBox()->setText("typed before");
     Click("IDC_DEPTH_TO_AGE");
-    EXPECT_EQ(AgeBox()->toPlainText(), "0.500000\n2.500000\nerror\n");
+    EXPECT_EQ(AgeBox()->text(), "0.500000\n2.500000\nerror\n");
     EXPECT_EQ(view()->agesText(), "0.500000\r\n2.500000\r\nerror\r\n");
 
     ChooseMethod("cubic spline");
     EXPECT_EQ(view()->methodText(), "cubic spline");
     Click("IDC_DEPTH_TO_AGE");
-    EXPECT_EQ(AgeBox()->toPlainText(), "0.437500\n2.437500\nerror\n");
+    EXPECT_EQ(AgeBox()->text(), "0.437500\n2.437500\nerror\n");
 
-    AgeBox()->setPlainText("2\n4");
+    AgeBox()->setText("2\n4");
     Click("IDC_AGE_TO_DEPTH");
-    EXPECT_EQ(DepthBox()->toPlainText(), "1.425926\n2.000000\n");
+    EXPECT_EQ(DepthBox()->text(), "1.425926\n2.000000\n");
     ChooseMethod("linear");
     Click("IDC_AGE_TO_DEPTH");
-    EXPECT_EQ(DepthBox()->toPlainText(), "1.333333\n2.000000\n");
+    EXPECT_EQ(DepthBox()->text(), "1.333333\n2.000000\n");
 
     DepthBox()->clear();
     Click("IDC_DEPTH_TO_AGE");
-    EXPECT_EQ(AgeBox()->toPlainText(), "");
+    EXPECT_EQ(AgeBox()->text(), "");
     EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(ViewTest, ConvertWithoutTableOrMethod)
 {
     Start();
-    DepthBox()->setPlainText("1");
-    AgeBox()->setPlainText("kept");
+    DepthBox()->setText("1");
+    AgeBox()->setText("kept");
     Click("IDC_DEPTH_TO_AGE");
     Click("IDC_AGE_TO_DEPTH");
     EXPECT_EQ(warnings, (std::vector<QString>{"Depth-Age Setting File Error", "Depth-Age Setting File Error"}));
-    EXPECT_EQ(AgeBox()->toPlainText(), "kept");
-    EXPECT_EQ(DepthBox()->toPlainText(), "1");
+    EXPECT_EQ(AgeBox()->text(), "kept");
+    EXPECT_EQ(DepthBox()->text(), "1");
 
     // A table that was loaded and then lost is no table.
     PathBox()->setText(QString::fromStdString(table));
@@ -152,7 +154,7 @@ TEST_F(ViewTest, ConvertWithoutTableOrMethod)
     PathBox()->setText(QString::fromStdString(table));
     MethodList()->setCurrentIndex(-1);
     Click("IDC_DEPTH_TO_AGE");
-    EXPECT_EQ(AgeBox()->toPlainText(), "");
+    EXPECT_EQ(AgeBox()->text(), "");
     EXPECT_EQ(warnings.size(), 3u);
 }
 
@@ -197,14 +199,14 @@ TEST_F(ViewTest, LongTextsAreWrittenBackByEveryPush)
         QString depths;
         for (int k = 0; k < 60; ++k)
             depths += "1.25\n";
-        DepthBox()->setPlainText(depths);
-        DepthBox()->moveCursor(QTextCursor::End);
+        DepthBox()->setText(depths);
+        DepthBox()->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
         Click("IDC_DEPTH_TO_AGE");
         const bool longOne = path == longPath;
         EXPECT_EQ(view()->table().m_nPoints, longOne ? 4u : 3u);
-        EXPECT_EQ(DepthBox()->toPlainText(), depths);
-        EXPECT_EQ(DepthBox()->textCursor().position(), 0); // 300 characters: written back
-        EXPECT_TRUE(AgeBox()->toPlainText().startsWith("1.750000\n")); // the reload keeps the results
+        EXPECT_EQ(DepthBox()->text(), depths);
+        EXPECT_EQ(DepthBox()->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), 0); // 300 characters: written back
+        EXPECT_TRUE(AgeBox()->text().startsWith("1.750000\n")); // the reload keeps the results
         Close();
     }
 }
@@ -228,12 +230,12 @@ TEST_F(ViewTest, NewDocumentRevertsPathAndMethod)
     Start();
     PathBox()->setText(QString::fromStdString(table));
     ChooseMethod("cubic spline");
-    DepthBox()->setPlainText("typed since the last pull");
+    DepthBox()->setText("typed since the last pull");
     QTest::keyClick(frame(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(PathBox()->text(), "");
     EXPECT_EQ(MethodList()->currentText(), "linear");
     EXPECT_FALSE(view()->table().m_bTableLoaded);
-    EXPECT_EQ(DepthBox()->toPlainText(), "");
+    EXPECT_EQ(DepthBox()->text(), "");
     EXPECT_EQ(frame()->windowTitle(), "Lomarek");
 
     nextFile = QString::fromStdString(table);
@@ -247,7 +249,7 @@ TEST_F(ViewTest, ClipboardKeysWorkInTheBoxes)
 {
     Store("DepthAgeFile", QString::fromStdString(table));
     Start();
-    DepthBox()->setPlainText("1.5");
+    DepthBox()->setText("1.5");
     Click("IDC_DEPTH_TO_AGE");
     AgeBox()->setFocus();
     QTest::keyClick(AgeBox(), Qt::Key_A, Qt::ControlModifier);
@@ -258,12 +260,12 @@ TEST_F(ViewTest, ClipboardKeysWorkInTheBoxes)
     DepthBox()->setFocus();
     QTest::keyClick(DepthBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(DepthBox(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(DepthBox()->toPlainText(), "0.25\n0.75\n");
+    EXPECT_EQ(DepthBox()->text(), "0.25\n0.75\n");
     QTest::keyClick(DepthBox(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(DepthBox()->toPlainText(), "1.5");
+    EXPECT_EQ(DepthBox()->text(), "1.5");
     QTest::keyClick(DepthBox(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(DepthBox(), Qt::Key_Return);
-    EXPECT_EQ(DepthBox()->toPlainText(), "1.5\n");
+    EXPECT_EQ(DepthBox()->text(), "1.5\n");
 }
 
 TEST_F(ViewTest, HelpAndHomePageOpenOnce)
@@ -283,6 +285,68 @@ TEST_F(ViewTest, HelpAndHomePageOpenOnce)
     EXPECT_TRUE(warnings.empty());
 }
 
+// A focused push button is pressed by Return and by Enter as well as by Space.
+TEST_F(ViewTest, ReturnPressesTheFocusedButton)
+{
+    struct Row {
+        const char* button;
+        std::function<bool()> pressed;
+    };
+    const Row rows[] = {
+        {"IDC_BROWSE", [this] { return fileDialogs.size() == 1; }},
+        {"IDC_DEPTH_TO_AGE", [this] { return AgeBox()->text() == "2.500000\n"; }},
+        {"IDC_AGE_TO_DEPTH", [this] { return DepthBox()->text() == "1.500000\n"; }},
+    };
+    Store("DepthAgeFile", QString::fromStdString(table));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        for (const Row& row : rows) {
+            Start();
+            DepthBox()->setText("1.5");
+            AgeBox()->setText("2.5");
+            auto* button = Control<QPushButton>(row.button);
+            button->setFocus();
+            QTest::keyClick(button, key);
+            EXPECT_TRUE(row.pressed()) << row.button << " " << key;
+            fileDialogs.clear();
+            Close();
+        }
+    }
+}
+
+// Every label shows its text whole, clear of the window's edge and of the
+// other controls; a typical result fits a value box without scrolling.
+TEST_F(ViewTest, TextsFitTheirControls)
+{
+    Start();
+    const QRect form = view()->rect();
+    const QList<QLabel*> labels = view()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 4);
+    for (QLabel* label : labels) {
+        const QRect box = label->geometry();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), box.width()) << label->text().toStdString();
+        EXPECT_TRUE(form.adjusted(1, 1, -1, -1).contains(box)) << label->text().toStdString();
+        for (QWidget* control : view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control != label && control->isVisible()) {
+                EXPECT_FALSE(box.adjusted(-1, 0, 1, 0).intersects(control->geometry()))
+                    << label->text().toStdString() << " " << control->objectName().toStdString();
+            }
+        }
+    }
+
+    const QString result = "-12345.678901";
+    for (ValueBox* box : {DepthBox(), AgeBox()}) {
+        const int margins = static_cast<int>(box->SendScintilla(QsciScintilla::SCI_GETMARGINLEFT) +
+                                             box->SendScintilla(QsciScintilla::SCI_GETMARGINRIGHT));
+        EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(result) + margins, box->viewport()->width());
+        box->setText(result);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        EXPECT_EQ(box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), result.size());
+        EXPECT_EQ(box->SendScintilla(QsciScintilla::SCI_GETXOFFSET), 0);
+        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    }
+}
+
 TEST_F(ViewTest, FormLayout)
 {
     Start();
@@ -295,7 +359,7 @@ TEST_F(ViewTest, FormLayout)
     EXPECT_LE(view()->plot()->geometry().bottom(), view()->height());
     EXPECT_LE(AgeBox()->geometry().right(), view()->width());
     EXPECT_EQ(QFontInfo(view()->font()).family(), "IPAPGothic");
-    EXPECT_EQ(DepthBox()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(DepthBox()->wrapMode(), QsciScintilla::WrapNone);
 
     // The Tab key goes through the seven stops in the form's order.
     PathBox()->setFocus();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSurfaceFormat>
@@ -15,6 +14,7 @@
 #include "lomarek_app.h"
 #include "lomarek_view.h"
 #include "main_frame.h"
+#include "value_box.h"
 
 int main(int argc, char** argv)
 {
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     if (!depths.open(QIODevice::ReadOnly))
         return 1;
     auto* view = frame->view();
-    view->findChild<QPlainTextEdit*>(QStringLiteral("IDC_DEPTHS"))->setPlainText(QString::fromUtf8(depths.readAll()));
+    view->findChild<lomarek::ValueBox*>(QStringLiteral("IDC_DEPTHS"))->setText(QString::fromUtf8(depths.readAll()));
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("IDC_DEPTH_TO_AGE")), Qt::LeftButton);
     QTest::qWait(300);
     return frame->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;

@@ -1,0 +1,219 @@
+// The window on long value lists, driven as a user drives it: a paste with
+// Ctrl+V, the convert buttons in both directions with both methods, and the
+// lists shown from end to start; each timed until the window has been
+// repainted. Every result carries the peak resident memory of the process
+// while it ran, the lists that it holds included.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "dialogs.h"
+#include "lomarek/decimal.h"
+#include "lomarek_app.h"
+#include "lomarek_view.h"
+#include "main_frame.h"
+#include "value_box.h"
+
+namespace {
+
+// The program on settings of its own, with a 100-row table loaded.
+class Program {
+public:
+    Program()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        const std::string table = m_dir.filePath(QStringLiteral("table.txt")).toStdString();
+        std::ofstream file(table);
+        for (int k = 0; k < 100; ++k)
+            file << k * 70 << ' ' << k * 3150 << '\n';
+        file.close();
+        QSettings(QStringLiteral("Tessavine"), QStringLiteral("Lomarek"))
+            .setValue(QStringLiteral("Settings/DepthAgeFile"), QString::fromStdString(table));
+        lomarek::CurrentDialogs().warning = [](QWidget*, const QString& text) {
+            std::fprintf(stderr, "warning: %s\n", qPrintable(text));
+        };
+        m_app.InitInstance();
+        if (!QTest::qWaitForWindowExposed(m_app.mainFrame()))
+            std::fprintf(stderr, "the window did not appear\n");
+    }
+
+    lomarek::CLomarekView* view() const { return m_app.mainFrame()->view(); }
+    template <class T>
+    T* Control(const char* name) const
+    {
+        return view()->findChild<T*>(QString::fromLatin1(name));
+    }
+    lomarek::ValueBox* DepthBox() const { return Control<lomarek::ValueBox>("IDC_DEPTHS"); }
+    lomarek::ValueBox* AgeBox() const { return Control<lomarek::ValueBox>("IDC_AGES"); }
+
+    void ChooseMethod(const QString& method) const
+    {
+        QComboBox* list = Control<QComboBox>("IDC_METHOD");
+        list->setFocus();
+        const int target = list->findText(method);
+        while (list->currentIndex() < target)
+            QTest::keyClick(list, Qt::Key_Down);
+        while (list->currentIndex() > target)
+            QTest::keyClick(list, Qt::Key_Up);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    lomarek::CLomarekApp m_app;
+};
+
+Program* program = nullptr;
+
+// Values inside the table's range, one per line, as "%f" writes them.
+std::string ListOf(std::int64_t lines, double top)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> where(0, top);
+    std::string text;
+    for (std::int64_t k = 0; k < lines; ++k) {
+        lomarek::AppendFixed(text, where(random));
+        text += '\n';
+    }
+    return text;
+}
+
+void Repaint()
+{
+    QCoreApplication::processEvents();
+}
+
+// Lets the peak below count from here.
+void ResetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void ReportPeakMemory(benchmark::State& state)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            state.counters["peak_MB"] = line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    }
+}
+
+void BM_Paste(benchmark::State& state)
+{
+    lomarek::ValueBox* box = program->DepthBox();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ListOf(state.range(0), 6930)));
+    box->setFocus();
+    ResetPeakMemory();
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->Write({});
+        Repaint();
+        state.ResumeTiming();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        Repaint();
+    }
+    ReportPeakMemory(state);
+    QGuiApplication::clipboard()->clear();
+}
+
+void Convert(benchmark::State& state, const char* method, bool depthToAge)
+{
+    program->ChooseMethod(QString::fromLatin1(method));
+    lomarek::ValueBox* source = depthToAge ? program->DepthBox() : program->AgeBox();
+    source->Write(ListOf(state.range(0), depthToAge ? 6930 : 311850));
+    auto* button = program->Control<QPushButton>(depthToAge ? "IDC_DEPTH_TO_AGE" : "IDC_AGE_TO_DEPTH");
+    Repaint();
+    ResetPeakMemory();
+    for (auto _ : state) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        Repaint();
+    }
+    ReportPeakMemory(state);
+}
+
+void BM_DepthToAgeLinear(benchmark::State& state)
+{
+    Convert(state, "linear", true);
+}
+
+void BM_DepthToAgeSpline(benchmark::State& state)
+{
+    Convert(state, "cubic spline", true);
+}
+
+void BM_AgeToDepthLinear(benchmark::State& state)
+{
+    Convert(state, "linear", false);
+}
+
+void BM_AgeToDepthSpline(benchmark::State& state)
+{
+    Convert(state, "cubic spline", false);
+}
+
+// Both boxes full; the depth box scrolled to its last line and back.
+void BM_Show(benchmark::State& state)
+{
+    lomarek::ValueBox* box = program->DepthBox();
+    box->Write(ListOf(state.range(0), 6930));
+    program->AgeBox()->Write(ListOf(state.range(0), 311850));
+    box->setFocus();
+    Repaint();
+    ResetPeakMemory();
+    for (auto _ : state) {
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        Repaint();
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+        Repaint();
+    }
+    ReportPeakMemory(state);
+}
+
+void Lines(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100'000)->Arg(1'000'000)->ArgName("lines")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+}
+
+BENCHMARK(BM_Paste)->Apply(Lines);
+BENCHMARK(BM_DepthToAgeLinear)->Apply(Lines);
+BENCHMARK(BM_DepthToAgeSpline)->Apply(Lines);
+BENCHMARK(BM_AgeToDepthLinear)->Apply(Lines);
+BENCHMARK(BM_AgeToDepthSpline)->Apply(Lines);
+BENCHMARK(BM_Show)->Apply(Lines);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    {
+        Program running;
+        program = &running;
+        benchmark::RunSpecifiedBenchmarks();
+        program = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

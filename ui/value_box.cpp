@@ -1,0 +1,226 @@
+#include "value_box.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "dialogs.h"
+
+namespace lomarek {
+namespace {
+
+// Text goes into the box in pieces of this size, so that making its line ends
+// LF never needs a second copy of a whole list.
+constexpr std::size_t kPiece = 1 << 20;
+
+// Calls sink with consecutive runs of text in which every CR-LF and every
+// lone CR has become LF.
+template <class Sink>
+void WithLfLineEnds(std::string_view text, Sink sink)
+{
+    std::size_t from = 0;
+    for (std::size_t cr; (cr = text.find('\r', from)) != std::string_view::npos; from = cr + 1) {
+        sink(text.substr(from, cr - from));
+        if (cr + 1 == text.size() || text[cr + 1] != '\n')
+            sink(std::string_view("\n"));
+    }
+    sink(text.substr(from));
+}
+
+// Each change notification costs a pass over the text before the change (the
+// editor's accessibility support counts the characters from the start), so a
+// list written or pasted in pieces goes without them and reports one change
+// at the end.
+class BulkChange {
+public:
+    explicit BulkChange(ValueBox& box) : m_box(box), m_mask(box.SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK))
+    {
+        m_box.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0UL);
+    }
+    ~BulkChange()
+    {
+        m_box.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, static_cast<unsigned long>(m_mask));
+        emit m_box.textChanged();
+    }
+    BulkChange(const BulkChange&) = delete;
+    BulkChange& operator=(const BulkChange&) = delete;
+
+private:
+    ValueBox& m_box;
+    long m_mask;
+};
+
+} // namespace
+
+ValueBox::ValueBox(QWidget* parent) : QsciScintilla(parent)
+{
+    // Value lists need no styles: a document without them keeps one byte a
+    // character. The document settings follow, since they belong to it.
+    const auto document = SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    setUtf8(true);
+    setEolMode(EolUnix);
+    setWrapMode(WrapNone);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    SendScintilla(SCI_SETMARGINLEFT, 0UL, 2L);
+    setPaper(palette().color(QPalette::Base));
+    setColor(palette().color(QPalette::Text));
+    // Long lines scroll with the caret, just far enough to show it, as in a
+    // plain edit without a horizontal scroll bar; the vertical one is always there.
+    SendScintilla(SCI_SETHSCROLLBAR, 0L);
+    SendScintilla(SCI_SETXCARETPOLICY, static_cast<unsigned long>(CARET_SLOP | CARET_EVEN), 0L);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+std::string_view ValueBox::Text() const
+{
+    const auto* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return {text, static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH))};
+}
+
+bool ValueBox::Shows(std::string_view text) const
+{
+    const std::string_view shown = Text();
+    std::size_t at = 0;
+    bool same = true;
+    WithLfLineEnds(text, [&](std::string_view run) {
+        same = same && at <= shown.size() && shown.substr(at, run.size()) == run;
+        at += run.size();
+    });
+    return same && at == shown.size();
+}
+
+void ValueBox::Write(std::string_view text)
+{
+    if (!Shows(text)) {
+        const BulkChange change(*this);
+        // The old text goes for good, so nothing is kept for undoing it.
+        SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+        SendScintilla(SCI_CLEARALL);
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size()));
+        std::string piece;
+        const auto flush = [this, &piece] {
+            SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
+            piece.clear();
+        };
+        WithLfLineEnds(text, [&](std::string_view run) {
+            piece += run;
+            if (piece.size() >= kPiece)
+                flush();
+        });
+        flush();
+        SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    }
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_GOTOPOS, 0L);
+}
+
+bool ValueBox::focusNextPrevChild(bool next)
+{
+    // The editor keeps Tab for itself; in the form it moves to the next control.
+    return QWidget::focusNextPrevChild(next);
+}
+
+template <class Action>
+void ValueBox::Guarded(Action action)
+{
+    try {
+        action();
+        m_busy.reset();
+    } catch (const std::bad_alloc&) {
+        m_busy.reset();
+        CurrentDialogs().warning(this, QStringLiteral("Not enough memory to paste the text."));
+    }
+}
+
+void ValueBox::ClaimRoomFor(std::size_t size) const
+{
+    // The text may move once as it grows.
+    void* volatile room = std::malloc(size + Text().size());
+    if (!room)
+        throw std::bad_alloc();
+    std::free(room);
+}
+
+// The clipboard's text goes in by pieces, so that beside the clipboard's copy
+// only the box's text and the undo step grow by it.
+void ValueBox::paste()
+{
+    Guarded([this] {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (text.isEmpty())
+            return;
+        const BusyCursor busy(static_cast<std::size_t>(text.size()) >= kBusyTextSize);
+        // The text, the undo step and the line index grow by about a byte a character each.
+        ClaimRoomFor(3 * static_cast<std::size_t>(text.size()));
+        const BulkChange change(*this);
+        SendScintilla(SCI_BEGINUNDOACTION);
+        SendScintilla(SCI_REPLACESEL, "");
+        // Pieces go in behind the caret, which moves once at the end.
+        long at = SendScintilla(SCI_GETCURRENTPOS);
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = std::min(text.size(), from + static_cast<qsizetype>(kPiece));
+            // A CR-LF or a surrogate pair is never cut in two.
+            if (to < text.size() && (text[to - 1] == u'\r' || text[to - 1].isHighSurrogate()))
+                --to;
+            QByteArray piece = QStringView(text).sliced(from, to - from).toUtf8();
+            char* end = piece.data();
+            WithLfLineEnds(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())),
+                           [&end](std::string_view run) {
+                               std::memmove(end, run.data(), run.size());
+                               end += run.size();
+                           });
+            SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(at), at);
+            at += SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(end - piece.constData()), piece.constData());
+            from = to;
+        }
+        SendScintilla(SCI_ENDUNDOACTION);
+        SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(at));
+    });
+}
+
+void ValueBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        event->accept();
+        return;
+    }
+    Guarded([this, event] { QsciScintilla::keyPressEvent(event); });
+}
+
+// The middle button pastes the selection.
+void ValueBox::mousePressEvent(QMouseEvent* event)
+{
+    Guarded([this, event] { QsciScintilla::mousePressEvent(event); });
+}
+
+void ValueBox::dropEvent(QDropEvent* event)
+{
+    Guarded([this, event] { QsciScintilla::dropEvent(event); });
+}
+
+// The selection pasted by the middle button and text dropped pass here before
+// the box changes.
+QByteArray ValueBox::fromMimeData(const QMimeData* source, bool& rectangular) const
+{
+    QByteArray text = QsciScintilla::fromMimeData(source, rectangular);
+    const auto size = static_cast<std::size_t>(text.size());
+    if (size >= kBusyTextSize && !m_busy)
+        m_busy.emplace(true);
+    // Scintilla copies the text twice more on its way in, then the box's text,
+    // the undo step and the line index grow by it.
+    ClaimRoomFor(5 * size);
+    return text;
+}
+
+} // namespace lomarek
