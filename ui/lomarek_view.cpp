@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -22,6 +21,7 @@
 #include "lomarek/plot_surface.h"
 #include "lomarek/value_list.h"
 #include "main_frame.h"
+#include "settings_store.h"
 
 namespace lomarek {
 namespace {
@@ -82,11 +82,6 @@ QPlainTextEdit* MakeValueBox(QWidget* parent, const char* name, const QRect& geo
     box->setTabChangesFocus(true);
     box->setGeometry(geometry);
     return box;
-}
-
-QSettings StoredSettings()
-{
-    return QSettings(QStringLiteral("Tessavine"), QStringLiteral("Lomarek"));
 }
 
 } // namespace
@@ -330,13 +325,10 @@ void CLomarekView::RestoreSettings()
     m_font.setStyleStrategy(QFont::NoAntialias);
     m_plot->SetLabelFont(m_font);
 
-    QSettings settings = StoredSettings();
-    settings.beginGroup(QStringLiteral("Settings"));
-    const QString method = QStringLiteral("InterpolationMethod");
-    m_strMethod = settings.contains(method) ? ToMember(settings.value(method).toString()) : std::string("linear");
+    const StoredSettings stored = ReadStoredSettings();
+    m_strMethod = ToMember(stored.method.value_or(QStringLiteral("linear")));
     SelectMethod(m_strMethod);
-    m_strSettingFile = ToMember(settings.value(QStringLiteral("DepthAgeFile"), QString()).toString());
-    settings.endGroup();
+    m_strSettingFile = ToMember(stored.path.value_or(QString()));
     SetSettingFileText(ToControl(m_strSettingFile));
 }
 
@@ -345,12 +337,7 @@ void CLomarekView::OnDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    QSettings settings = StoredSettings();
-    settings.beginGroup(QStringLiteral("Settings"));
-    settings.setValue(QStringLiteral("InterpolationMethod"), ToControl(m_strMethod));
-    settings.setValue(QStringLiteral("DepthAgeFile"), ToControl(m_strSettingFile));
-    settings.endGroup();
-    settings.sync();
+    WriteStoredSettings(ToControl(m_strMethod), ToControl(m_strSettingFile));
     m_plot->ReleaseGL();
 }
 
