@@ -4,15 +4,19 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QUrl>
+#include <QValidator>
 
 #include <new>
 
@@ -84,6 +88,39 @@ QPlainTextEdit* MakeValueBox(QWidget* parent, const char* name, const QRect& geo
     return box;
 }
 
+// As on the form's platform, a single-line box keeps only the first line of
+// a text pasted or dropped into it; a path copied from a terminal ends with a
+// line feed that would name no file.
+class FirstLineOnly final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    // The caret stands after the inserted text: its later lines go, what
+    // followed the caret stays.
+    State validate(QString& text, int& caret) const override
+    {
+        for (;;) {
+            const qsizetype feed = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+            if (feed < 0)
+                return Acceptable;
+            text = caret > feed ? text.left(feed) + text.mid(caret) : text.left(feed);
+            caret = static_cast<int>(feed);
+        }
+    }
+};
+
+// The first local file of a drag, as from a file manager.
+std::optional<QString> DraggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return std::nullopt;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
@@ -108,6 +145,7 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     m_editSettingFile = new QLineEdit(this);
     m_editSettingFile->setObjectName(QStringLiteral("IDC_SETTING_FILE"));
     m_editSettingFile->setGeometry(units.Map(77, 5, 182, 12));
+    m_editSettingFile->setValidator(new FirstLineOnly(m_editSettingFile));
     m_buttonBrowse = new QPushButton(QStringLiteral("..."), this);
     m_buttonBrowse->setObjectName(QStringLiteral("IDC_BROWSE"));
     m_buttonBrowse->setGeometry(units.Map(259, 5, 11, 12));
@@ -146,6 +184,39 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
+
+    // A file dropped anywhere on the form names the setting file, also where
+    // a box would otherwise take the drop as text.
+    setAcceptDrops(true);
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool CLomarekView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!DraggedFile(drag->mimeData()))
+            break;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::optional<QString> file = DraggedFile(drop->mimeData());
+        if (!file)
+            break;
+        drop->acceptProposedAction();
+        SetSettingFileText(*file);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 CLomarekView::~CLomarekView()
@@ -245,30 +316,31 @@ void CLomarekView::OnBnClickedAgeToDepth()
 void CLomarekView::RunConvertCommand(const std::vector<double>& X, const std::vector<double>& Y,
                                      const std::string& input, std::string& output)
 {
-    UpdateData(true);
-    if (!m_table.m_bTableLoaded) {
-        CurrentDialogs().warning(this, QStringLiteral("Depth-Age Setting File Error"));
-        return;
+    // Pulling, converting and pushing each build texts as large as the list.
+    try {
+        UpdateData(true);
+        if (!m_table.m_bTableLoaded) {
+            CurrentDialogs().warning(this, QStringLiteral("Depth-Age Setting File Error"));
+            return;
+        }
+        Convert(X, Y, input, output);
+        UpdateData(false);
+    } catch (const std::bad_alloc&) {
+        // A list whose results do not fit in memory: no half list is kept.
+        output.clear();
+        output.shrink_to_fit();
+        CurrentDialogs().warning(this, QStringLiteral("Not enough memory to convert the list."));
     }
-    Convert(X, Y, input, output);
-    UpdateData(false);
 }
 
 void CLomarekView::Convert(const std::vector<double>& X, const std::vector<double>& Y, const std::string& input,
                            std::string& output)
 {
     output.clear();
-    try {
-        if (m_strMethod == "linear")
-            ConvertByLinear(m_table, X, Y, input, output);
-        if (m_strMethod == "cubic spline")
-            ConvertBySpline(m_table, X, Y, input, output);
-    } catch (const std::bad_alloc&) {
-        // A list whose results do not fit in memory: no half list is shown.
-        output.clear();
-        output.shrink_to_fit();
-        CurrentDialogs().warning(this, QStringLiteral("Not enough memory to convert the list."));
-    }
+    if (m_strMethod == "linear")
+        ConvertByLinear(m_table, X, Y, input, output);
+    if (m_strMethod == "cubic spline")
+        ConvertBySpline(m_table, X, Y, input, output);
 }
 
 void CLomarekView::OnBnClickedBrowse()

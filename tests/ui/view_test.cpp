@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTextCursor>
 
@@ -178,6 +179,70 @@ TEST_F(ViewTest, LongTextsAreWrittenBackByEveryPush)
         EXPECT_EQ(DepthBox()->textCursor().position(), 0); // 300 characters: written back
         EXPECT_TRUE(AgeBox()->toPlainText().startsWith("1.750000\n")); // the reload keeps the results
         Close();
+    }
+}
+
+// A text pasted into the path box keeps only its first line; the text that
+// stood after the caret stays.
+TEST_F(ViewTest, PastedPathKeepsItsFirstLine)
+{
+    const QString path = QString::fromStdString(table);
+    struct Row {
+        const char* name;
+        QString before;
+        int caret;
+        QString pasted;
+        QString after;
+    };
+    const Row rows[] = {
+        {"line feed after a path", "", 0, path + "\n", path},
+        {"CR-LF and more lines", "", 0, path + "\r\nsecond\r\n", path},
+        {"carriage return alone", "", 0, path + "\rsecond", path},
+        {"into the middle", "AB", 1, "x\ny\nz", "AxB"},
+        {"line feed first", "AB", 2, "\nx", "AB"},
+    };
+    Start();
+    for (const Row& row : rows) {
+        PathBox()->setText(row.before);
+        PathBox()->setFocus();
+        PathBox()->setCursorPosition(row.caret);
+        QGuiApplication::clipboard()->setText(row.pasted);
+        QTest::keyClick(PathBox(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(PathBox()->text(), row.after) << row.name;
+        EXPECT_EQ(view()->table().m_bTableLoaded, row.after == path) << row.name;
+    }
+    Close();
+    EXPECT_EQ(Stored("DepthAgeFile"), QString("AB"));
+}
+
+// A file dragged from a file manager and dropped anywhere on the form names
+// the setting file; the boxes do not take its address as text.
+TEST_F(ViewTest, DroppedFileSetsThePath)
+{
+    Start();
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(table));
+    const std::pair<const char*, QWidget*> targets[] = {
+        {"path box", PathBox()},
+        {"depth box", DepthBox()->viewport()},
+        {"plot", view()->plot()},
+        {"form", view()},
+    };
+    for (const auto& [name, target] : targets) {
+        PathBox()->clear();
+        DepthBox()->setPlainText("1");
+        QMimeData data;
+        data.setUrls({QUrl("https://www.tessavine.example/t.txt"), url});
+        data.setText(url.toString());
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << name;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted()) << name;
+        EXPECT_EQ(PathBox()->text().toStdString(), table) << name;
+        EXPECT_EQ(view()->table().m_nPoints, 3u) << name;
+        EXPECT_EQ(DepthBox()->toPlainText(), "1") << name;
     }
 }
 
