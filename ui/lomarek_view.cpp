@@ -133,10 +133,11 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     const FormUnits units(formFont, kNarrowestAverageWidth);
 
     // Created in the template's order, which is also the order of the Tab key.
-    m_plot = new PlotSurface(this);
+    auto* plotControl = new PlotControl(this);
+    plotControl->move(units.Map(5, 42, 153, 175).topLeft());
+    m_plot = plotControl->surface();
     m_plot->setObjectName(QStringLiteral("IDC_PLOT"));
     m_plot->setFocusPolicy(Qt::NoFocus);
-    m_plot->move(units.Map(5, 42, 153, 175).topLeft());
     MakeLabel(this, "Depth-Age Setting File", Qt::AlignRight, units.Map(4, 6, 70, 8));
     MakeLabel(this, "Interpolation Method", Qt::AlignRight, units.Map(7, 25, 67, 8));
     MakeLabel(this, "Depth", Qt::AlignLeft, units.Map(173, 30, 18, 8));
@@ -365,7 +366,7 @@ void CLomarekView::UpdatePlotScales()
 
 void CLomarekView::DrawPlot()
 {
-    m_plot->DrawNow();
+    m_plot->update();
 }
 
 PlotFrame CLomarekView::CurrentFrame() const
@@ -376,9 +377,10 @@ PlotFrame CLomarekView::CurrentFrame() const
 void CLomarekView::InitOpenGL()
 {
     // The surface makes its context when it is first shown; a second set-up
-    // reuses it.
-    m_plot->setGeometry(kPlotLeft, kPlotTop, PlotSurface::kSize, PlotSurface::kSize);
-    m_plot->show();
+    // reuses it. Its border lies outside the 350 x 350 drawing area.
+    QWidget* plotControl = m_plot->parentWidget();
+    plotControl->move(kPlotLeft - PlotControl::kBorder, kPlotTop - PlotControl::kBorder);
+    plotControl->show();
 }
 
 void CLomarekView::InitLogFont()

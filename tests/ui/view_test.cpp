@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "lomarek/plot_surface.h"
 #include "ui_fixture.h"
@@ -246,6 +247,30 @@ TEST_F(ViewTest, DroppedFileSetsThePath)
     }
 }
 
+// Each request for a new plot renders one frame, when the surface is painted.
+TEST_F(ViewTest, OneFramePerPlotRequest)
+{
+    Start();
+    int frames = 0;
+    view()->plot()->SetFrameSource([&] {
+        ++frames;
+        return view()->CurrentFrame();
+    });
+    const std::pair<const char*, std::function<void()>> requests[] = {
+        {"path edited", [&] { PathBox()->setText(QString::fromStdString(table)); }},
+        {"method chosen", [&] { ChooseMethod("cubic spline"); }},
+        {"file chosen", [&] { nextFile = QString::fromStdString(table); Click("IDC_BROWSE"); }},
+    };
+    for (const auto& [name, request] : requests) {
+        frames = 0;
+        request();
+        EXPECT_EQ(frames, 0) << name; // asked for, not drawn yet
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames > 0; })) << name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frames, 1) << name;
+    }
+}
+
 TEST_F(ViewTest, SettingsAreWrittenAtExitOnly)
 {
     Start();
@@ -327,9 +352,12 @@ TEST_F(ViewTest, FormLayout)
     EXPECT_FALSE(frame()->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(frame()->windowTitle(), "Lomarek");
     EXPECT_EQ(frame()->findChild<QStatusBar*>(), nullptr);
-    EXPECT_EQ(view()->plot()->geometry(), QRect(10, 85, 350, 350));
-    EXPECT_GT(DepthBox()->geometry().left(), view()->plot()->geometry().right());
-    EXPECT_LE(view()->plot()->geometry().bottom(), view()->height());
+    // The drawing area keeps its place; the border lies around it.
+    EXPECT_EQ(QRect(view()->plot()->mapTo(view(), QPoint(0, 0)), view()->plot()->size()), QRect(10, 85, 350, 350));
+    const QRect plotControl = view()->plot()->parentWidget()->geometry();
+    EXPECT_EQ(plotControl, QRect(9, 84, 352, 352));
+    EXPECT_GT(DepthBox()->geometry().left(), plotControl.right());
+    EXPECT_LE(plotControl.bottom(), view()->height());
     EXPECT_LE(AgeBox()->geometry().right(), view()->width());
     EXPECT_EQ(QFontInfo(view()->font()).family(), "IPAPGothic");
     EXPECT_EQ(DepthBox()->lineWrapMode(), QPlainTextEdit::NoWrap);
