@@ -12,6 +12,37 @@
 #include "lomarek/plot_surface.h"
 #include "ui_fixture.h"
 
+#if !defined(__SANITIZE_ADDRESS__)
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+// Allocations of at least this many bytes fail while a test asks for it,
+// as when the address space is used up; the sanitizers keep their own.
+static std::size_t g_failingSize = SIZE_MAX;
+
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_realloc(void* block, std::size_t size);
+
+extern "C" void* malloc(std::size_t size)
+{
+    if (size >= g_failingSize) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_malloc(size);
+}
+
+extern "C" void* realloc(void* block, std::size_t size)
+{
+    if (size >= g_failingSize) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_realloc(block, size);
+}
+#endif
+
 namespace lomarek::testing {
 namespace {
 
@@ -102,6 +133,37 @@ TEST_F(ViewTest, ConvertsBothWaysWithBothMethods)
     Click("IDC_DEPTH_TO_AGE");
     EXPECT_EQ(AgeBox()->toPlainText(), "");
     EXPECT_TRUE(warnings.empty());
+}
+
+// Memory that runs out while the results are shown: a warning, no half
+// list, and the next conversion works.
+TEST_F(ViewTest, ConvertThatRunsOutOfMemoryWhileShowingTheResults)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocation failures cannot be injected under the address sanitizer";
+#else
+    Store("DepthAgeFile", QString::fromStdString(table));
+    Start();
+    constexpr std::size_t kLines = 20000;
+    QString depths;
+    for (std::size_t k = 0; k < kLines; ++k)
+        depths += "1.5\n";
+    DepthBox()->setPlainText(depths);
+    AgeBox()->setPlainText("kept");
+    // The results take 10 bytes a line: their text fits, but not the same
+    // text in the box's two-byte characters.
+    g_failingSize = kLines * 10 * 2;
+    Click("IDC_DEPTH_TO_AGE");
+    g_failingSize = SIZE_MAX;
+    EXPECT_EQ(warnings, (std::vector<QString>{"Not enough memory to convert the list."}));
+    EXPECT_EQ(view()->agesText(), "");
+    EXPECT_EQ(AgeBox()->toPlainText(), "kept");
+
+    DepthBox()->setPlainText("1.5");
+    Click("IDC_DEPTH_TO_AGE");
+    EXPECT_EQ(AgeBox()->toPlainText(), "2.500000\n");
+    EXPECT_EQ(warnings.size(), 1u);
+#endif
 }
 
 TEST_F(ViewTest, ConvertWithoutTableOrMethod)
