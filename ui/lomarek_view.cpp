@@ -11,13 +11,13 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QUrl>
 #include <QValidator>
 
+#include <algorithm>
 #include <new>
 
 #include "dialogs.h"
@@ -100,9 +100,10 @@ public:
     State validate(QString& text, int& caret) const override
     {
         for (;;) {
-            const qsizetype feed = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-            if (feed < 0)
+            const auto found = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+            if (found == text.cend())
                 return Acceptable;
+            const qsizetype feed = found - text.cbegin();
             text = caret > feed ? text.left(feed) + text.mid(caret) : text.left(feed);
             caret = static_cast<int>(feed);
         }

@@ -4,11 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #ifdef _WIN32
 #include <QSettings>
 #else
+#include <QStandardPaths>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -28,11 +29,6 @@ const QString kPathKey = QStringLiteral("DepthAgeFile");
 #ifdef _WIN32
 
 // The registry neither blocks nor holds devices; QSettings serves as it is.
-QString SettingsFilePath()
-{
-    return QStringLiteral("HKEY_CURRENT_USER\\Software\\Tessavine\\Lomarek");
-}
-
 StoredSettings ReadStoredSettings()
 {
     QSettings settings(QStringLiteral("Tessavine"), QStringLiteral("Lomarek"));
@@ -352,13 +348,14 @@ void Replace(const QByteArray& target, const struct stat& info, const QByteArray
     ::close(direct);
 }
 
-} // namespace
-
+// Where QSettings keeps the INI file of "Tessavine"/"Lomarek".
 QString SettingsFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Tessavine/Lomarek.conf");
 }
+
+} // namespace
 
 StoredSettings ReadStoredSettings()
 {
@@ -375,7 +372,8 @@ StoredSettings ReadStoredSettings()
         if (!inGroup)
             continue;
         for (auto [key, value] : {std::pair{kMethodKey, &stored.method}, std::pair{kPathKey, &stored.path}}) {
-            if (const auto raw = ValueOf(line.text, key); raw && !*value)
+            // As for QSettings, the last line of a key counts.
+            if (const auto raw = ValueOf(line.text, key))
                 *value = Unescaped(*raw);
         }
     }

@@ -7,7 +7,8 @@
 namespace lomarek {
 
 // The two values that the form keeps between runs, in the per-user INI file
-// that QSettings would use for "Tessavine"/"Lomarek" (group "Settings").
+// that QSettings would use for "Tessavine"/"Lomarek" (group "Settings"):
+// Tessavine/Lomarek.conf in the user's configuration folder.
 // The file is read and written here, not through QSettings, so that no
 // lock, pipe or device can make the program wait, and so that a path that
 // is not a regular file is never replaced.
@@ -15,9 +16,6 @@ struct StoredSettings {
     std::optional<QString> method; // "InterpolationMethod"
     std::optional<QString> path;   // "DepthAgeFile"
 };
-
-// The settings file: Tessavine/Lomarek.conf in the user's configuration folder.
-QString SettingsFilePath();
 
 // The stored values; a value that is missing, or a file that is not a
 // readable regular file, gives nothing.
