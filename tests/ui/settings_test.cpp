@@ -212,6 +212,7 @@ TEST_F(SettingsTest, StaleLockInAReadOnlyFolder)
         ::waitpid(child, &status, 0);
         FAIL() << "the save still waits";
     }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Stored("InterpolationMethod"), QString("cubic spline"));
