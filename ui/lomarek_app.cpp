@@ -87,8 +87,10 @@ int CLomarekApp::Run(int argc, char** argv)
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     QSurfaceFormat::setDefaultFormat(format);
     // Arguments change nothing, not even Qt's own options such as -platform.
+    // A program started with no arguments at all (argc 0) still gives Qt a name.
+    static char fallbackName[] = "lomarek";
     int noArguments = 1;
-    char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    char* programOnly[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     QApplication application(noArguments, programOnly);
     qInstallMessageHandler(nullptr);
     CLomarekApp app;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QFontMetrics>
@@ -13,10 +14,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QValidator>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "lomarek/value_list.h"
 #include "main_frame.h"
 #include "value_box.h"
+#include "settings_store.h"
 
 namespace lomarek {
 namespace {
@@ -102,9 +104,38 @@ ValueBox* MakeValueBox(QWidget* parent, const char* name, const QRect& geometry)
     return box;
 }
 
-QSettings StoredSettings()
+// As on the form's platform, a single-line box keeps only the first line of
+// a text pasted or dropped into it; a path copied from a terminal ends with a
+// line feed that would name no file.
+class FirstLineOnly final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    // The caret stands after the inserted text: its later lines go, what
+    // followed the caret stays.
+    State validate(QString& text, int& caret) const override
+    {
+        for (;;) {
+            const auto found = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+            if (found == text.cend())
+                return Acceptable;
+            const qsizetype feed = found - text.cbegin();
+            text = caret > feed ? text.left(feed) + text.mid(caret) : text.left(feed);
+            caret = static_cast<int>(feed);
+        }
+    }
+};
+
+// The first local file of a drag, as from a file manager.
+std::optional<QString> DraggedFile(const QMimeData* data)
 {
-    return QSettings(QStringLiteral("Tessavine"), QStringLiteral("Lomarek"));
+    if (data == nullptr || !data->hasUrls())
+        return std::nullopt;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -119,10 +150,11 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     const FormUnits units(formFont, std::max(kNarrowestAverageWidth, NarrowestAverageWidthForLabels(formFont)));
 
     // Created in the template's order, which is also the order of the Tab key.
-    m_plot = new PlotSurface(this);
+    auto* plotControl = new PlotControl(this);
+    plotControl->move(units.Map(5, 42, 153, 175).topLeft());
+    m_plot = plotControl->surface();
     m_plot->setObjectName(QStringLiteral("IDC_PLOT"));
     m_plot->setFocusPolicy(Qt::NoFocus);
-    m_plot->move(units.Map(5, 42, 153, 175).topLeft());
     for (const LabelTemplate& text : kLabels) {
         auto* label = new QLabel(QString::fromLatin1(text.text), this);
         label->setAlignment(text.alignment | Qt::AlignTop);
@@ -132,6 +164,7 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     m_editSettingFile = new QLineEdit(this);
     m_editSettingFile->setObjectName(QStringLiteral("IDC_SETTING_FILE"));
     m_editSettingFile->setGeometry(units.Map(77, 5, 182, 12));
+    m_editSettingFile->setValidator(new FirstLineOnly(m_editSettingFile));
     m_buttonBrowse = new QPushButton(QStringLiteral("..."), this);
     m_buttonBrowse->setObjectName(QStringLiteral("IDC_BROWSE"));
     m_buttonBrowse->setGeometry(units.Map(259, 5, 11, 12));
@@ -182,6 +215,39 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
+
+    // A file dropped anywhere on the form names the setting file, also where
+    // a box would otherwise take the drop as text.
+    setAcceptDrops(true);
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool CLomarekView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!DraggedFile(drag->mimeData()))
+            break;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::optional<QString> file = DraggedFile(drop->mimeData());
+        if (!file)
+            break;
+        drop->acceptProposedAction();
+        SetSettingFileText(*file);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 CLomarekView::~CLomarekView()
@@ -275,32 +341,33 @@ void CLomarekView::OnBnClickedAgeToDepth()
 void CLomarekView::RunConvertCommand(const std::vector<double>& X, const std::vector<double>& Y,
                                      const std::string& input, std::string& output)
 {
-    UpdateData(true);
-    if (!m_table.m_bTableLoaded) {
-        CurrentDialogs().warning(this, QStringLiteral("Depth-Age Setting File Error"));
-        return;
+    // Pulling, converting and pushing each build texts as large as the list.
+    try {
+        UpdateData(true);
+        if (!m_table.m_bTableLoaded) {
+            CurrentDialogs().warning(this, QStringLiteral("Depth-Age Setting File Error"));
+            return;
+        }
+        const BusyCursor busy(input.size() >= kBusyTextSize);
+        Convert(X, Y, input, output);
+        UpdateData(false);
+    } catch (const std::bad_alloc&) {
+        // A list whose results do not fit in memory: no half list is kept.
+        output.clear();
+        output.shrink_to_fit();
+        CurrentDialogs().warning(this, QStringLiteral("Not enough memory to convert the list."));
     }
-    const BusyCursor busy(input.size() >= kBusyTextSize);
-    Convert(X, Y, input, output);
-    UpdateData(false);
 }
 
 void CLomarekView::Convert(const std::vector<double>& X, const std::vector<double>& Y, const std::string& input,
                            std::string& output)
 {
     output.clear();
-    try {
-        const std::optional<Interpolation> method = InterpolationNamed(m_strMethod);
-        if (method == Interpolation::Linear)
-            ConvertByLinear(m_table, X, Y, input, output);
-        if (method == Interpolation::Spline)
-            ConvertBySpline(m_table, X, Y, input, output);
-    } catch (const std::bad_alloc&) {
-        // A list whose results do not fit in memory: no half list is shown.
-        output.clear();
-        output.shrink_to_fit();
-        CurrentDialogs().warning(this, QStringLiteral("Not enough memory to convert the list."));
-    }
+    const std::optional<Interpolation> method = InterpolationNamed(m_strMethod);
+    if (method == Interpolation::Linear)
+        ConvertByLinear(m_table, X, Y, input, output);
+    if (method == Interpolation::Spline)
+        ConvertBySpline(m_table, X, Y, input, output);
 }
 
 void CLomarekView::OnBnClickedBrowse()
@@ -329,7 +396,7 @@ void CLomarekView::UpdatePlotScales()
 
 void CLomarekView::DrawPlot()
 {
-    m_plot->DrawNow();
+    m_plot->update();
     // Without a table the plot is blank: there is nothing to copy or save.
     m_actionCopyImage->setEnabled(m_table.m_bTableLoaded);
     m_actionSaveImage->setEnabled(m_table.m_bTableLoaded);
@@ -392,9 +459,10 @@ PlotFrame CLomarekView::CurrentFrame() const
 void CLomarekView::InitOpenGL()
 {
     // The surface makes its context when it is first shown; a second set-up
-    // reuses it.
-    m_plot->setGeometry(kPlotLeft, kPlotTop, PlotSurface::kSize, PlotSurface::kSize);
-    m_plot->show();
+    // reuses it. Its border lies outside the 350 x 350 drawing area.
+    QWidget* plotControl = m_plot->parentWidget();
+    plotControl->move(kPlotLeft - PlotControl::kBorder, kPlotTop - PlotControl::kBorder);
+    plotControl->show();
 }
 
 void CLomarekView::InitLogFont()
@@ -408,13 +476,10 @@ void CLomarekView::RestoreSettings()
     m_font = CreateLabelFont(m_logFont);
     m_plot->SetLabelFont(m_font);
 
-    QSettings settings = StoredSettings();
-    settings.beginGroup(QStringLiteral("Settings"));
-    const QString method = QStringLiteral("InterpolationMethod");
-    m_strMethod = settings.contains(method) ? ToMember(settings.value(method).toString()) : std::string("linear");
+    const StoredSettings stored = ReadStoredSettings();
+    m_strMethod = ToMember(stored.method.value_or(QStringLiteral("linear")));
     SelectMethod(m_strMethod);
-    m_strSettingFile = ToMember(settings.value(QStringLiteral("DepthAgeFile"), QString()).toString());
-    settings.endGroup();
+    m_strSettingFile = ToMember(stored.path.value_or(QString()));
     SetSettingFileText(ToControl(m_strSettingFile));
 }
 
@@ -423,12 +488,7 @@ void CLomarekView::OnDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    QSettings settings = StoredSettings();
-    settings.beginGroup(QStringLiteral("Settings"));
-    settings.setValue(QStringLiteral("InterpolationMethod"), ToControl(m_strMethod));
-    settings.setValue(QStringLiteral("DepthAgeFile"), ToControl(m_strSettingFile));
-    settings.endGroup();
-    settings.sync();
+    WriteStoredSettings(ToControl(m_strMethod), ToControl(m_strSettingFile));
     m_plot->ReleaseGL();
 }
 

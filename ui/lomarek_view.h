@@ -61,6 +61,9 @@ public:
     // The frame that the plot draws from the current state.
     PlotFrame CurrentFrame() const;
 
+    // Takes a file dropped on any part of the form as the setting file.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Where the help manual is looked for, in order.
     static QStringList HelpFileCandidates();
 

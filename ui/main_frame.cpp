@@ -1,13 +1,13 @@
 #include "main_frame.h"
 
 #include <QAction>
-#include <QFile>
 #include <QMenuBar>
 
 #include "about_dlg.h"
 #include "app_icon.h"
 #include "dialogs.h"
 #include "lomarek_doc.h"
+#include "lomarek/byte_source.h"
 #include "lomarek_view.h"
 
 namespace lomarek {
@@ -74,8 +74,10 @@ void CMainFrame::OnFileOpen()
         CurrentDialogs().openFile(this, QStringLiteral("Open"), QStringLiteral("All Files (*.*)"));
     if (!chosen)
         return;
-    QFile file(*chosen);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened as the table reader opens: a pipe or a device would make the
+    // window wait, or be disturbed by the open itself.
+    const QByteArray path = chosen->toUtf8();
+    if (OpenRegularFile(std::string(path.constData(), static_cast<std::size_t>(path.size()))).status != OpenStatus::Opened) {
         CurrentDialogs().warning(this, QStringLiteral("Unable to open the file %1.").arg(*chosen));
         return;
     }

@@ -24,7 +24,8 @@ public:
     // Whether the box holds text once its CR-LF and CR line ends are made LF.
     bool Shows(std::string_view text) const;
     // Writes text, its line ends made LF, forgets the undo steps and puts the
-    // caret and the view back at the start.
+    // caret and the view back at the start. Throws std::bad_alloc, the box
+    // unchanged, when the text does not fit in memory.
     void Write(std::string_view text);
 
 public slots:

@@ -72,6 +72,8 @@ DescriptorSource::~DescriptorSource()
     ::close(m_fd);
 }
 
+// The descriptor stays non-blocking: a file that would make the reader wait
+// (some files under /proc do) is a read error, never a hang.
 std::ptrdiff_t DescriptorSource::Read(char* buffer, std::size_t size)
 {
     for (;;) {
@@ -109,20 +111,22 @@ OpenedFile OpenRegularFile(const std::string& path)
         return opened;
     }
 #else
+    // Devices are not even opened: opening some of them has effects of its own.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        opened.status = OpenStatus::NotRegularFile;
+        return opened;
+    }
     // O_NONBLOCK keeps the open of a FIFO without writer from waiting; the
-    // descriptor is checked before anything is read from it.
+    // descriptor is checked again, as the path may have changed meanwhile.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return opened;
-    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         opened.status = OpenStatus::NotRegularFile;
         return opened;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 #endif
     opened.status = OpenStatus::Opened;
     opened.source = std::make_unique<DescriptorSource>(fd);

@@ -105,7 +105,7 @@ void InitOpenGL(int width, int height)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void DrawPlot(const PlotFrame& frame, TextLists& text)
+void DrawPlot(const PlotFrame& frame, TextLists& text, float pixelRatio)
 {
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -121,7 +121,7 @@ void DrawPlot(const PlotFrame& frame, TextLists& text)
     gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0);
 
     SetMaterial(Material::Black);
-    glLineWidth(1.0f);
+    glLineWidth(pixelRatio);
     for (const PlotPrimitive& primitive : frame.lines)
         Emit(primitive);
 

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSurfaceFormat>
 
+#include <cmath>
+
 #include "gl_headers.h"
 
 namespace lomarek {
@@ -18,7 +20,6 @@ PlotSurface::PlotSurface(QWidget* parent) : QOpenGLWidget(parent)
     // No alpha: the cleared surface is opaque white, not a transparent hole.
     format.setAlphaBufferSize(0);
     setFormat(format);
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setFixedSize(kSize, kSize);
 }
 
@@ -46,43 +47,30 @@ int PlotSurface::TextWidth(std::string_view text) const
 void PlotSurface::initializeGL()
 {
     InitOpenGL(kSize, kSize);
-    m_initialized = true;
 }
 
 void PlotSurface::paintGL()
 {
-    Render();
-}
-
-void PlotSurface::Render()
-{
-    // The frame is drawn at the surface's own pixel size; the fixed state
-    // names 350 x 350, which is what the surface is on a display of scale 1.
+    // The fixed state names 350 x 350, which is what the surface is at a
+    // ratio of 1; the frame fills the surface at its own pixel size.
     const qreal ratio = devicePixelRatioF();
-    glViewport(0, 0, static_cast<GLsizei>(kSize * ratio), static_cast<GLsizei>(kSize * ratio));
-    DrawPlot(m_source ? m_source() : PlotFrame{}, *this);
-}
-
-void PlotSurface::DrawNow()
-{
-    if (!m_initialized || !isValid())
-        return;
-    makeCurrent();
-    Render();
-    doneCurrent();
-    update();
+    if (ratio != m_glyphRatio) {
+        m_glyphs.clear();
+        m_glyphRatio = ratio;
+    }
+    const auto pixels = static_cast<GLsizei>(std::lround(kSize * ratio));
+    glViewport(0, 0, pixels, pixels);
+    DrawPlot(m_source ? m_source() : PlotFrame{}, *this, static_cast<float>(ratio));
 }
 
 void PlotSurface::ReleaseGL()
 {
-    if (!m_initialized || !isValid())
+    if (m_nListCount == 0 || !isValid())
         return;
     makeCurrent();
-    if (m_nListCount != 0)
-        glDeleteLists(m_nListBase, static_cast<GLsizei>(m_nListCount));
+    glDeleteLists(m_nListBase, static_cast<GLsizei>(m_nListCount));
     m_nListBase = m_nListEnd = m_nListCount = 0;
     doneCurrent();
-    m_initialized = false;
 }
 
 // Glyphs are drawn by Qt in the label font, without smoothing, and kept as
@@ -93,7 +81,12 @@ const PlotSurface::Glyph& PlotSurface::GlyphOf(unsigned char c)
     if (found != m_glyphs.end())
         return found->second;
 
-    const QFontMetrics metrics(m_labelFont);
+    QFont font = m_labelFont;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * m_glyphRatio)));
+    else
+        font.setPointSizeF(font.pointSizeF() * m_glyphRatio);
+    const QFontMetrics metrics(font);
     const QChar character = QChar::fromLatin1(static_cast<char>(c));
     Glyph glyph;
     glyph.advance = metrics.horizontalAdvance(character);
@@ -109,7 +102,7 @@ const PlotSurface::Glyph& PlotSurface::GlyphOf(unsigned char c)
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            painter.setFont(m_labelFont);
+            painter.setFont(font);
             painter.setPen(Qt::black);
             painter.drawText(-glyph.left, metrics.ascent(), QString(character));
         }
@@ -141,6 +134,17 @@ void PlotSurface::BuildTextLists(const char* text)
                  static_cast<GLfloat>(glyph.advance), 0, glyph.bits.data());
         glEndList();
     }
+}
+
+PlotControl::PlotControl(QWidget* parent) : QFrame(parent), m_surface(new PlotSurface(this))
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(kBorder);
+    QPalette border = palette();
+    border.setColor(QPalette::WindowText, Qt::black);
+    setPalette(border);
+    setFixedSize(kSize, kSize);
+    m_surface->move(kBorder, kBorder);
 }
 
 } // namespace lomarek

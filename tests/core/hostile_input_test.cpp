@@ -1,6 +1,8 @@
 // Files and texts that no user means to give, each with a clear outcome.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -219,6 +221,20 @@ TEST(HostileValueLists, EndlessEntryKeepsMemoryBounded)
     converter.Finish(output);
     EXPECT_LT(largestAllocation.load(), kBoundedMemory);
     EXPECT_EQ(output, "12.222222\n50.000000\n");
+}
+
+// A device is refused before it is opened: opening some devices does
+// something (rewinds a tape, arms a watchdog). This one has no driver, so
+// an open would fail rather than find a device.
+TEST(HostileSettingFiles, DevicesAreNotOpened)
+{
+    testing::TempDir dir;
+    const std::string device = (dir.path() / "device").string();
+    if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(250, 77)) != 0)
+        GTEST_SKIP() << "device nodes cannot be made here";
+    DepthAgeTable table;
+    EXPECT_EQ(LoadSettingFile(device, table).status, LoadStatus::NotRegularFile);
+    EXPECT_EQ(OpenRegularFile(device).source, nullptr);
 }
 
 TEST(HostileValueLists, SeparatorsOnlyAndExtremeNumbers)

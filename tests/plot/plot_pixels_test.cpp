@@ -1,6 +1,8 @@
 // Real frames on the OpenGL surface, read back pixel by pixel.
 #include <QApplication>
 #include <QImage>
+#include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -12,6 +14,7 @@
 #include "lomarek/label_font.h"
 #include "lomarek/plot_figure.h"
 #include "lomarek/plot_surface.h"
+#include "temp_dir.h"
 
 namespace lomarek {
 namespace {
@@ -22,10 +25,12 @@ protected:
     {
         host = std::make_unique<QWidget>();
         host->resize(400, 400);
-        surface = new PlotSurface(host.get());
-        surface->move(10, 10);
+        control = new PlotControl(host.get());
+        control->move(10, 10);
+        surface = control->surface();
         surface->SetLabelFont(font);
         surface->SetFrameSource([this] {
+            ++frames;
             return BuildPlotFrame(table, method, scales, [this](std::string_view text) { return surface->TextWidth(text); });
         });
         host->show();
@@ -60,10 +65,12 @@ protected:
 
     const QFont font = CreateLabelFont(PlotLabelFontDescription());
     std::unique_ptr<QWidget> host;
+    PlotControl* control = nullptr;
     PlotSurface* surface = nullptr;
     DepthAgeTable table;
     PlotScales scales;
     std::string method;
+    int frames = 0;
 };
 
 TEST_F(PlotPixels, PlainWhiteWithoutATable)
@@ -71,6 +78,28 @@ TEST_F(PlotPixels, PlainWhiteWithoutATable)
     const QImage image = Draw({}, {}, "linear");
     ASSERT_EQ(image.size(), QSize(350, 350));
     EXPECT_EQ(CountIn(image, image.rect(), [](QRgb c) { return c != qRgb(255, 255, 255); }), 0);
+}
+
+// A thin dark border around the control, as the screen shows it; the
+// drawing inside keeps all of its 350 x 350 pixels.
+TEST_F(PlotPixels, BorderAroundTheDrawingArea)
+{
+    const QImage frame = Draw({0, 50, 100}, {0, 10, 20}, "linear");
+    frames = 0;
+    surface->update();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return frames > 0; }));
+    QCoreApplication::processEvents();
+    const QImage shown = host->screen()->grabWindow(host->winId(), 10, 10, 352, 352).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(352, 352));
+    const QRect edges[] = {{0, 0, 352, 1}, {0, 351, 352, 1}, {0, 0, 1, 352}, {351, 0, 1, 352}};
+    for (const QRect& edge : edges)
+        EXPECT_EQ(CountIn(shown, edge, IsBlack), 352) << edge.x() << "," << edge.y();
+    int differing = 0;
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 350; ++x)
+            differing += qRgb(qRed(frame.pixel(x, y)), qGreen(frame.pixel(x, y)), qBlue(frame.pixel(x, y))) !=
+                         qRgb(qRed(shown.pixel(x + 1, y + 1)), qGreen(shown.pixel(x + 1, y + 1)), qBlue(shown.pixel(x + 1, y + 1)));
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(PlotPixels, LinearExample)
@@ -156,6 +185,57 @@ TEST_F(PlotPixels, FigureMatchesTheWindowsFrame)
             }
         }
         EXPECT_LE(differing, 100) << c.name << ": " << differing << " pixels differ";
+    }
+}
+
+// On a display of twice the density the plot is the frame of ratio 1 at
+// twice the size: labels, markers and lines all grow. The frame at ratio 2
+// comes from this test run again with Qt scaling by 2.
+TEST_F(PlotPixels, HighDensityLooksLikeTheFrameScaled)
+{
+    const QImage frame = Draw({0, 50, 100}, {0, 10, 20}, "linear");
+    const QString childImage = qEnvironmentVariable("LOMAREK_PLOT_IMAGE");
+    if (!childImage.isEmpty()) {
+        ASSERT_TRUE(frame.save(childImage));
+        return;
+    }
+    testing::TempDir dir;
+    const QString densePath = QString::fromStdString((dir.path() / "dense.png").string());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_SCALE_FACTOR", "2");
+    environment.insert("LOMAREK_PLOT_IMAGE", densePath);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PlotPixels.HighDensityLooksLikeTheFrameScaled"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    const QImage dense = QImage(densePath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(dense.size(), QSize(700, 700));
+    const QImage scaled = frame.scaled(700, 700, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+
+    // Ink of one image without ink of the other nearby, as a share of its ink.
+    const auto unmatched = [](const QImage& a, const QImage& b, bool (*ink)(QRgb)) {
+        int total = 0;
+        int alone = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                if (!ink(a.pixel(x, y)))
+                    continue;
+                ++total;
+                alone += CountIn(b, QRect(x - 2, y - 2, 5, 5), ink) == 0;
+            }
+        }
+        return total == 0 ? 1.0 : double(alone) / total;
+    };
+    for (auto ink : {&IsBlack, &IsOrange}) {
+        EXPECT_LT(unmatched(dense, scaled, ink), 0.03);
+        EXPECT_LT(unmatched(scaled, dense, ink), 0.03);
+    }
+    // The labels carry as much ink as the scaled ones.
+    for (const QRect labels : {QRect(0, 0, 700, 86), QRect(0, 110, 84, 590)}) {
+        const double ratio = double(CountIn(dense, labels, IsBlack)) / CountIn(scaled, labels, IsBlack);
+        EXPECT_GT(ratio, 0.7) << labels.x();
+        EXPECT_LT(ratio, 1.4) << labels.x();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -24,7 +25,7 @@
 #include "value_box.h"
 #include "temp_dir.h"
 
-// Failures show texts as text.
+// Failures show texts, not their code units.
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
@@ -48,8 +49,8 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        SetConfigFolder(QString::fromStdString(dir.path().string()));
         saved = CurrentDialogs();
         CurrentDialogs().warning = [this](QWidget*, const QString& text) { warnings.push_back(text); };
         CurrentDialogs().openFile = [this](QWidget*, const QString& title, const QString& filter) {
@@ -64,9 +65,18 @@ protected:
     void TearDown() override
     {
         app.reset();
+        qputenv("XDG_CONFIG_HOME", savedConfigHome);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         CurrentDialogs() = saved;
+    }
+
+    // Where the program keeps its settings; QSettings reads them from there too.
+    static void SetConfigFolder(const QString& folder)
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
     }
 
     void Store(const QString& key, const QString& value)
@@ -127,6 +137,7 @@ protected:
     }
 
     TempDir dir;
+    QByteArray savedConfigHome;
     Dialogs saved;
     std::vector<QString> warnings;
     std::vector<QString> fileDialogs;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QMimeData>
 #include <QStatusBar>
 
 #include <filesystem>
@@ -11,6 +12,37 @@
 
 #include "lomarek/plot_surface.h"
 #include "ui_fixture.h"
+
+#if !defined(__SANITIZE_ADDRESS__)
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+// Allocations of at least this many bytes fail while a test asks for it,
+// as when the address space is used up; the sanitizers keep their own.
+static std::size_t g_failingSize = SIZE_MAX;
+
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_realloc(void* block, std::size_t size);
+
+extern "C" void* malloc(std::size_t size)
+{
+    if (size >= g_failingSize) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_malloc(size);
+}
+
+extern "C" void* realloc(void* block, std::size_t size)
+{
+    if (size >= g_failingSize) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_realloc(block, size);
+}
+#endif
 
 namespace lomarek::testing {
 namespace {
@@ -132,6 +164,37 @@ TEST_F(ViewTest, ConvertsBothWaysWithBothMethods)
     EXPECT_TRUE(warnings.empty());
 }
 
+// Memory that runs out while the results are shown: a warning, no half
+// list, and the next conversion works.
+TEST_F(ViewTest, ConvertThatRunsOutOfMemoryWhileShowingTheResults)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocation failures cannot be injected under the address sanitizer";
+#else
+    Store("DepthAgeFile", QString::fromStdString(table));
+    Start();
+    constexpr std::size_t kLines = 20000;
+    QString depths;
+    for (std::size_t k = 0; k < kLines; ++k)
+        depths += "1.5\n";
+    DepthBox()->setText(depths);
+    AgeBox()->setText("kept");
+    // The results take 10 bytes a line: their text fits, but not the box's
+    // copy of it with a style byte per character.
+    g_failingSize = kLines * 10 * 2;
+    Click("IDC_DEPTH_TO_AGE");
+    g_failingSize = SIZE_MAX;
+    EXPECT_EQ(warnings, (std::vector<QString>{"Not enough memory to convert the list."}));
+    EXPECT_EQ(view()->agesText(), "");
+    EXPECT_EQ(AgeBox()->text(), "kept");
+
+    DepthBox()->setText("1.5");
+    Click("IDC_DEPTH_TO_AGE");
+    EXPECT_EQ(AgeBox()->text(), "2.500000\n");
+    EXPECT_EQ(warnings.size(), 1u);
+#endif
+}
+
 TEST_F(ViewTest, ConvertWithoutTableOrMethod)
 {
     Start();
@@ -208,6 +271,94 @@ TEST_F(ViewTest, LongTextsAreWrittenBackByEveryPush)
         EXPECT_EQ(DepthBox()->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), 0); // 300 characters: written back
         EXPECT_TRUE(AgeBox()->text().startsWith("1.750000\n")); // the reload keeps the results
         Close();
+    }
+}
+
+// A text pasted into the path box keeps only its first line; the text that
+// stood after the caret stays.
+TEST_F(ViewTest, PastedPathKeepsItsFirstLine)
+{
+    const QString path = QString::fromStdString(table);
+    struct Row {
+        const char* name;
+        QString before;
+        int caret;
+        QString pasted;
+        QString after;
+    };
+    const Row rows[] = {
+        {"line feed after a path", "", 0, path + "\n", path},
+        {"CR-LF and more lines", "", 0, path + "\r\nsecond\r\n", path},
+        {"carriage return alone", "", 0, path + "\rsecond", path},
+        {"into the middle", "AB", 1, "x\ny\nz", "AxB"},
+        {"line feed first", "AB", 2, "\nx", "AB"},
+    };
+    Start();
+    for (const Row& row : rows) {
+        PathBox()->setText(row.before);
+        PathBox()->setFocus();
+        PathBox()->setCursorPosition(row.caret);
+        QGuiApplication::clipboard()->setText(row.pasted);
+        QTest::keyClick(PathBox(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(PathBox()->text(), row.after) << row.name;
+        EXPECT_EQ(view()->table().m_bTableLoaded, row.after == path) << row.name;
+    }
+    Close();
+    EXPECT_EQ(Stored("DepthAgeFile"), QString("AB"));
+}
+
+// A file dragged from a file manager and dropped anywhere on the form names
+// the setting file; the boxes do not take its address as text.
+TEST_F(ViewTest, DroppedFileSetsThePath)
+{
+    Start();
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(table));
+    const std::pair<const char*, QWidget*> targets[] = {
+        {"path box", PathBox()},
+        {"depth box", DepthBox()->viewport()},
+        {"plot", view()->plot()},
+        {"form", view()},
+    };
+    for (const auto& [name, target] : targets) {
+        PathBox()->clear();
+        DepthBox()->setText("1");
+        QMimeData data;
+        data.setUrls({QUrl("https://www.tessavine.example/t.txt"), url});
+        data.setText(url.toString());
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << name;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_TRUE(drop.isAccepted()) << name;
+        EXPECT_EQ(PathBox()->text().toStdString(), table) << name;
+        EXPECT_EQ(view()->table().m_nPoints, 3u) << name;
+        EXPECT_EQ(DepthBox()->text(), "1") << name;
+    }
+}
+
+// Each request for a new plot renders one frame, when the surface is painted.
+TEST_F(ViewTest, OneFramePerPlotRequest)
+{
+    Start();
+    int frames = 0;
+    view()->plot()->SetFrameSource([&] {
+        ++frames;
+        return view()->CurrentFrame();
+    });
+    const std::pair<const char*, std::function<void()>> requests[] = {
+        {"path edited", [&] { PathBox()->setText(QString::fromStdString(table)); }},
+        {"method chosen", [&] { ChooseMethod("cubic spline"); }},
+        {"file chosen", [&] { nextFile = QString::fromStdString(table); Click("IDC_BROWSE"); }},
+    };
+    for (const auto& [name, request] : requests) {
+        frames = 0;
+        request();
+        EXPECT_EQ(frames, 0) << name; // asked for, not drawn yet
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames > 0; })) << name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frames, 1) << name;
     }
 }
 
@@ -354,9 +505,12 @@ TEST_F(ViewTest, FormLayout)
     EXPECT_FALSE(frame()->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(frame()->windowTitle(), "Lomarek");
     EXPECT_EQ(frame()->findChild<QStatusBar*>(), nullptr);
-    EXPECT_EQ(view()->plot()->geometry(), QRect(10, 85, 350, 350));
-    EXPECT_GT(DepthBox()->geometry().left(), view()->plot()->geometry().right());
-    EXPECT_LE(view()->plot()->geometry().bottom(), view()->height());
+    // The drawing area keeps its place; the border lies around it.
+    EXPECT_EQ(QRect(view()->plot()->mapTo(view(), QPoint(0, 0)), view()->plot()->size()), QRect(10, 85, 350, 350));
+    const QRect plotControl = view()->plot()->parentWidget()->geometry();
+    EXPECT_EQ(plotControl, QRect(9, 84, 352, 352));
+    EXPECT_GT(DepthBox()->geometry().left(), plotControl.right());
+    EXPECT_LE(plotControl.bottom(), view()->height());
     EXPECT_LE(AgeBox()->geometry().right(), view()->width());
     EXPECT_EQ(QFontInfo(view()->font()).family(), "IPAPGothic");
     EXPECT_EQ(DepthBox()->wrapMode(), QsciScintilla::WrapNone);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QSettings>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +13,7 @@
 #include "lomarek_app.h"
 #include "lomarek_view.h"
 #include "main_frame.h"
+#include "settings_store.h"
 #include "value_box.h"
 
 int main(int argc, char** argv)
@@ -26,14 +26,10 @@ int main(int argc, char** argv)
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     QSurfaceFormat::setDefaultFormat(format);
     QApplication application(argc, argv);
+    // Settings of its own, so that the user's are neither used nor changed.
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    {
-        QSettings stored(QStringLiteral("Tessavine"), QStringLiteral("Lomarek"));
-        stored.setValue(QStringLiteral("Settings/InterpolationMethod"), QStringLiteral("cubic spline"));
-        stored.setValue(QStringLiteral("Settings/DepthAgeFile"),
-                        QStringLiteral(LOMAREK_EXAMPLES_DIR "/lk07-depth-age.txt"));
-    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    lomarek::WriteStoredSettings(QStringLiteral("cubic spline"), QStringLiteral(LOMAREK_EXAMPLES_DIR "/lk07-depth-age.txt"));
     lomarek::CLomarekApp app;
     app.InitInstance();
     lomarek::CMainFrame* frame = app.mainFrame();

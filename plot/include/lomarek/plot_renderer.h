@@ -23,7 +23,8 @@ public:
 void InitOpenGL(int width, int height);
 
 // Emits one frame, without the buffer swap. Needs a current context on
-// which InitOpenGL has run.
-void DrawPlot(const PlotFrame& frame, TextLists& text);
+// which InitOpenGL has run. pixelRatio: device pixels per pixel of the
+// plot, which is also the width of its lines.
+void DrawPlot(const PlotFrame& frame, TextLists& text, float pixelRatio);
 
 } // namespace lomarek

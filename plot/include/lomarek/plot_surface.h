@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFrame>
 #include <QImage>
 #include <QOpenGLWidget>
 
@@ -13,9 +14,10 @@
 
 namespace lomarek {
 
-// The 350 x 350 OpenGL surface of the plot. It keeps what it last drew
-// (partial updates), so a frame drawn outside a paint event stays on screen.
-// It only draws: the frame comes from the source it is given.
+// The 350 x 350 OpenGL surface of the plot. It draws only when painted;
+// a new frame is asked for with update(). The frame comes from the source
+// it is given. On a high-density display lines, labels and their places
+// grow with the device pixel ratio, so the plot looks the same at any scale.
 class PlotSurface final : public QOpenGLWidget, public TextLists {
     Q_OBJECT
 
@@ -31,8 +33,6 @@ public:
     // Width of a text in the label font, in pixels.
     int TextWidth(std::string_view text) const;
 
-    // Draws the current frame now and shows it.
-    void DrawNow();
     // Releases the context's resources while the window still exists.
     void ReleaseGL();
 
@@ -53,12 +53,29 @@ private:
     };
 
     const Glyph& GlyphOf(unsigned char c);
-    void Render();
 
     std::function<PlotFrame()> m_source;
     QFont m_labelFont;
+    // Glyphs in device pixels, made for this device pixel ratio.
     std::map<unsigned char, Glyph> m_glyphs;
-    bool m_initialized = false;
+    qreal m_glyphRatio = 1;
+};
+
+// The plot control: the surface inside a thin dark border, which takes
+// nothing from the 350 x 350 drawing area.
+class PlotControl final : public QFrame {
+    Q_OBJECT
+
+public:
+    static constexpr int kBorder = 1;
+    static constexpr int kSize = PlotSurface::kSize + 2 * kBorder;
+
+    explicit PlotControl(QWidget* parent = nullptr);
+
+    PlotSurface* surface() const { return m_surface; }
+
+private:
+    PlotSurface* m_surface;
 };
 
 } // namespace lomarek
