@@ -381,7 +381,7 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
     tableOptions.decimalComma = options.decimalComma;
     DataTableConverter converter(options.method, X.data(), Y.data(), n, std::move(tableOptions),
                                  [&err](const UnreadableCell& cell) {
-                                     err << "lomarek-convert: " << DescribeUnreadable(cell) << "\n";
+                                     err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
                                  });
     const int status = ConvertStream(input, inputName, converter, output, err);
     if (status == kStopped) {
