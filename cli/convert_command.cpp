@@ -1,9 +1,14 @@
 #include "convert_command.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string_view>
+#include <type_traits>
 
+#include "lomarek/data_table.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
@@ -14,12 +19,19 @@ namespace {
 
 constexpr std::size_t kInputBlock = 1 << 16;
 
-// The --check exit status when the table loads with warnings; 1 and 2 keep
-// their meanings, 3 belongs to unreadable cells of a data table.
+// A data table with unreadable cells, written whole.
+constexpr int kUnreadableCells = 3;
+// The --check exit status when the table loads with warnings; 1, 2 and 3 keep
+// their meanings.
 constexpr int kCheckWarnings = 4;
 
 constexpr const char* kUsage =
-    "usage: lomarek-convert --table FILE [--method linear|\"cubic spline\"] [--to age|depth] [--crlf] [INPUT]\n"
+    "usage: lomarek-convert --table FILE [--method linear|\"cubic spline\"] [--to age|depth] [--crlf]\n"
+    "                       [--outside error|missing|extend] [--missing TEXT] [INPUT]\n"
+    "       lomarek-convert --table FILE --column COL [--column COL ...] [--name NAME ...]\n"
+    "                       [--method M] [--to age|depth] [--outside missing|error|extend] [--missing TEXT]\n"
+    "                       [--na TOKEN ...] [--delimiter auto|comma|semicolon|tab|space] [--decimal-comma]\n"
+    "                       [DATA]\n"
     "       lomarek-convert --check --table FILE [--method linear|\"cubic spline\"] [--crlf]\n"
     "\n"
     "Converts a list of depths into ages (--to age, the default) or of ages into\n"
@@ -27,17 +39,31 @@ constexpr const char* kUsage =
     "The values are read from INPUT, or from standard input when INPUT is absent\n"
     "or -, one per line; each gives one line: the converted value, or \"error\"\n"
     "where it lies outside the table.\n"
+    "With --column, DATA (or standard input) is a delimited data table: every line\n"
+    "comes back unchanged, with one new cell per --column before its line end.\n"
     "\n"
-    "  --table FILE   the depth-age setting file (required)\n"
-    "  --method M     linear (the default) or \"cubic spline\" (also: spline, cubic-spline)\n"
-    "  --to age       convert depths to ages (the default)\n"
-    "  --to depth     convert ages to depths\n"
-    "  --crlf         end the output lines with CR-LF instead of LF\n"
-    "  --check        report what in the table may give wrong values, one\n"
-    "                 FILE:LINE: warning: (or note:) line each, and a summary;\n"
-    "                 exit status 0 without warnings, 4 with warnings\n"
-    "  --help         show this help\n"
-    "  --version      show the version\n";
+    "  --table FILE      the depth-age setting file (required)\n"
+    "  --method M        linear (the default) or \"cubic spline\" (also: spline, cubic-spline)\n"
+    "  --to age          convert depths to ages (the default)\n"
+    "  --to depth        convert ages to depths\n"
+    "  --crlf            end the output lines with CR-LF instead of LF (value lists)\n"
+    "  --outside R       a value outside the table gives: error (the default for\n"
+    "                    value lists), missing (the missing marker; the default for\n"
+    "                    tables) or extend (the end segment or cubic extended)\n"
+    "  --missing TEXT    the missing marker (NA)\n"
+    "  --column COL      convert the column named COL, or numbered COL from 1\n"
+    "  --name NAME       the name of the next new column (age or depth)\n"
+    "  --na TOKEN        a further cell text meaning no value (besides NA, NaN, nan, N/A)\n"
+    "  --delimiter D     auto (the default), comma, semicolon, tab or space\n"
+    "  --decimal-comma   read and write the table's numbers with a decimal comma\n"
+    "  --check           report what in the table may give wrong values, one\n"
+    "                    FILE:LINE: warning: (or note:) line each, and a summary;\n"
+    "                    exit status 0 without warnings, 4 with warnings\n"
+    "  --help            show this help\n"
+    "  --version         show the version\n"
+    "\n"
+    "Exit status: 0 done; 1 a table, input or output failure; 2 a usage error;\n"
+    "3 unreadable cells in a data table (the whole output is written).\n";
 
 struct Options {
     std::string table;
@@ -48,6 +74,17 @@ struct Options {
     std::string input = "-";
     bool help = false;
     bool version = false;
+    std::optional<OutsideRule> outside;
+    std::optional<std::string> missing;
+    // Table mode: at least one column.
+    std::vector<std::string> columns;
+    std::vector<std::string> names;
+    std::vector<std::string> naTokens;
+    Delimiter delimiter = Delimiter::Auto;
+    bool decimalComma = false;
+    // The options given, each once, in the order first met: a conflict names
+    // the first one the user typed.
+    std::vector<std::string> given;
 };
 
 // The names of the desktop program, and two that need no quotes in a shell.
@@ -91,6 +128,53 @@ std::string Shown(const std::string& path)
     return shown + "'";
 }
 
+std::optional<Delimiter> DelimiterNamed(const std::string& name)
+{
+    if (name == "auto")
+        return Delimiter::Auto;
+    if (name == "comma")
+        return Delimiter::Comma;
+    if (name == "semicolon")
+        return Delimiter::Semicolon;
+    if (name == "tab")
+        return Delimiter::Tab;
+    if (name == "space")
+        return Delimiter::Space;
+    return std::nullopt;
+}
+
+// Options that mean nothing in the mode the others choose.
+std::optional<std::string> ModeConflict(const Options& options, bool haveInput)
+{
+    const auto firstGiven = [&](std::initializer_list<std::string_view> names) -> std::optional<std::string> {
+        for (const std::string& given : options.given)
+            if (std::find(names.begin(), names.end(), given) != names.end())
+                return given;
+        return std::nullopt;
+    };
+    if (options.check) {
+        if (const auto other = firstGiven({"--column", "--outside", "--missing"}))
+            return "option '" + *other + "' does not go with '--check'";
+        if (haveInput)
+            return "option '--check' takes no INPUT";
+    }
+    if (options.columns.empty()) {
+        if (const auto other = firstGiven({"--name", "--na", "--delimiter", "--decimal-comma"}))
+            return "option '" + *other + "' works only with '--column'";
+        if (options.missing && options.outside != OutsideRule::Missing)
+            return "option '--missing' works only with '--outside missing' or '--column'";
+        // A value list gives one line per value.
+        if (options.missing && options.missing->find_first_of("\r\n") != std::string::npos)
+            return "option '--missing' takes no line break in a value list";
+        return std::nullopt;
+    }
+    if (options.crlf)
+        return "option '--crlf' does not go with '--column': a table's lines keep their own line ends";
+    if (options.names.size() > options.columns.size())
+        return "more '--name' than '--column' options";
+    return std::nullopt;
+}
+
 // Returns the message of a usage error, or nothing.
 std::optional<std::string> ParseArguments(const std::vector<std::string>& args, Options& options)
 {
@@ -124,7 +208,9 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
                 return args[++a];
             return std::nullopt;
         };
-        if (arg == "--help" || arg == "--version" || arg == "--crlf" || arg == "--check") {
+        if (std::find(options.given.begin(), options.given.end(), arg) == options.given.end())
+            options.given.push_back(arg);
+        if (arg == "--help" || arg == "--version" || arg == "--crlf" || arg == "--check" || arg == "--decimal-comma") {
             if (value)
                 return "option '" + arg + "' takes no value";
             if (arg == "--help")
@@ -133,6 +219,8 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
                 options.version = true;
             else if (arg == "--check")
                 options.check = true;
+            else if (arg == "--decimal-comma")
+                options.decimalComma = true;
             else
                 options.crlf = true;
         } else if (arg == "--table") {
@@ -159,15 +247,46 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
                 options.toDepth = true;
             else
                 return "unknown target '" + *target + "' (use age or depth)";
+        } else if (arg == "--outside") {
+            const auto rule = takeValue();
+            if (!rule)
+                return "option '--outside' needs missing, error or extend";
+            if (*rule == "missing")
+                options.outside = OutsideRule::Missing;
+            else if (*rule == "error")
+                options.outside = OutsideRule::Error;
+            else if (*rule == "extend")
+                options.outside = OutsideRule::Extend;
+            else
+                return "unknown outside rule '" + *rule + "' (use missing, error or extend)";
+        } else if (arg == "--delimiter") {
+            const auto name = takeValue();
+            if (!name)
+                return "option '--delimiter' needs auto, comma, semicolon, tab or space";
+            const auto delimiter = DelimiterNamed(*name);
+            if (!delimiter)
+                return "unknown delimiter '" + *name + "' (use auto, comma, semicolon, tab or space)";
+            options.delimiter = *delimiter;
+        } else if (arg == "--column" || arg == "--name" || arg == "--na" || arg == "--missing") {
+            const auto text = takeValue();
+            if (!text)
+                return "option '" + arg + "' needs " +
+                       (arg == "--column" ? "a column name or number" : arg == "--na" ? "a TOKEN" : arg == "--name" ? "a NAME" : "a TEXT");
+            if (arg == "--column")
+                options.columns.push_back(*text);
+            else if (arg == "--name")
+                options.names.push_back(*text);
+            else if (arg == "--na")
+                options.naTokens.push_back(*text);
+            else
+                options.missing = *text;
         } else {
             return "unknown option '" + arg + "'";
         }
     }
     if (!options.help && !options.version && !haveTable)
         return "option '--table' is required";
-    if (options.check && haveInput)
-        return "option '--check' takes no INPUT";
-    return std::nullopt;
+    return ModeConflict(options, haveInput);
 }
 
 int WriteFailed(const OutputSink& output, std::ostream& err)
@@ -200,12 +319,27 @@ int RunCheck(const Options& options, OutputSink& output, std::ostream& err)
     return check.warnings > 0 ? kCheckWarnings : 0;
 }
 
-// Converts everything the input holds, writing as the entries complete: a
-// read is satisfied with what is available, so a slow pipe gets its answers
-// as its lines arrive. Stops at the first failure; returns the exit status.
-int ConvertStream(InputStream& input, const std::string& inputName, ValueListConverter& converter,
-                  OutputSink& output, std::ostream& err)
+// Feeds everything the input holds to converter (a ValueListConverter or a
+// DataTableConverter), writing as the entries complete: a read is satisfied
+// with what is available, so a slow pipe gets its answers as its lines
+// arrive. Stops at the first failure, which it reports: a read or write
+// failure gives 1; a converter that stops gives kStopped and leaves the report
+// to the caller, with the output of the piece it stopped in unwritten.
+constexpr int kStopped = -1;
+
+template <typename Converter>
+int ConvertStream(InputStream& input, const std::string& inputName, Converter& converter, OutputSink& output,
+                  std::ostream& err)
 {
+    // The value lists' converter takes any text and returns nothing.
+    const auto fed = [&](auto&& step) {
+        if constexpr (std::is_void_v<decltype(step())>) {
+            step();
+            return true;
+        } else {
+            return step();
+        }
+    };
     const auto block = std::make_unique_for_overwrite<char[]>(kInputBlock);
     std::string converted;
     for (;;) {
@@ -216,17 +350,50 @@ int ConvertStream(InputStream& input, const std::string& inputName, ValueListCon
         }
         if (count == 0)
             break;
-        converter.Feed(std::string_view(block.get(), static_cast<std::size_t>(count)), converted);
+        const std::string_view piece(block.get(), static_cast<std::size_t>(count));
+        if (!fed([&] { return converter.Feed(piece, converted); }))
+            return kStopped;
         if (!converted.empty()) {
             if (!output.Write(converted))
                 return WriteFailed(output, err);
             converted.clear();
         }
     }
-    converter.Finish(converted);
+    if (!fed([&] { return converter.Finish(converted); }))
+        return kStopped;
     if (!converted.empty() && !output.Write(converted))
         return WriteFailed(output, err);
     return 0;
+}
+
+int ConvertTable(const Options& options, const std::vector<double>& X, const std::vector<double>& Y,
+                 std::uint32_t n, InputStream& input, const std::string& inputName, OutputSink& output,
+                 std::ostream& err)
+{
+    DataTableOptions tableOptions;
+    tableOptions.columns = options.columns;
+    tableOptions.baseName = options.toDepth ? "depth" : "age";
+    tableOptions.names = options.names;
+    tableOptions.outside = options.outside.value_or(OutsideRule::Missing);
+    tableOptions.missing = options.missing.value_or("NA");
+    tableOptions.naTokens = options.naTokens;
+    tableOptions.delimiter = options.delimiter;
+    tableOptions.decimalComma = options.decimalComma;
+    DataTableConverter converter(options.method, X.data(), Y.data(), n, std::move(tableOptions),
+                                 [&err](const UnreadableCell& cell) {
+                                     err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
+                                 });
+    const int status = ConvertStream(input, inputName, converter, output, err);
+    if (status == kStopped) {
+        const DataTableError& error = *converter.Error();
+        err << "lomarek-convert: " << error.message << "\n";
+        // The columns asked for are not in the table: the command line is wrong.
+        return error.kind == DataTableErrorKind::FirstLineTooLong ? 1 : 2;
+    }
+    if (status != 0)
+        return status;
+    err << "lomarek-convert: " << DescribeSummary(converter.Summary()) << "\n";
+    return converter.Summary().unreadable > 0 ? kUnreadableCells : 0;
 }
 
 } // namespace
@@ -276,8 +443,13 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
 
     const std::vector<double>& X = options.toDepth ? table.m_ages : table.m_depths;
     const std::vector<double>& Y = options.toDepth ? table.m_depths : table.m_ages;
+    if (!options.columns.empty())
+        return ConvertTable(options, X, Y, table.m_nPoints, *input, inputName, output, err);
+    const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     ValueListConverter converter(options.method, X.data(), Y.data(), table.m_nPoints,
-                                 options.crlf ? LineEnd::CrLf : LineEnd::Lf);
+                                 options.crlf ? LineEnd::CrLf : LineEnd::Lf,
+                                 outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject,
+                                 outside == OutsideRule::Missing ? options.missing.value_or("NA") : "error");
     return ConvertStream(*input, inputName, converter, output, err);
 }
 

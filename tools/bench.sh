@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the conversion and data-table benchmarks and the window's big-list
 # benchmark, then measures the peak memory of lomarek-convert on a list of
-# 1,000,000 values.
+# 1,000,000 values, and its rate and peak memory on a data table of 1,000,000
+# rows and 10 columns beside the list of its depths.
 set -euo pipefail
 build=${1:-build}
 "$build/bench/conversion_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
@@ -30,6 +31,40 @@ for rows in 10000 1000000; do
     echo "lomarek-convert --method \"$method\": 1,000,000 values, $rows-row table of $table_kib KiB:" \
       "peak memory $(cat "$work/peak") KiB"
   done
+done
+
+# The data table of the data-table benchmark, as a file: the best of three runs
+# of the whole program, reading the file and writing to /dev/null.
+awk 'BEGIN {
+  srand(7)
+  print "sample_id,section,depth_m,d18O_permil,d13C_permil,TOC_pct,C_N,Ca_cps,Fe_cps,MS_SI"
+  for (k = 0; k < 1000000; k++)
+    printf "LK07-2B-%d,2B-%d,%.6f,%.3f,%.3f,%.3f,%.3f,%.0f,%.0f,%.0f\n", 1000000 + k, int(k / 50000) + 10,
+      6.3 * k / 1000000, -10 * (0.8 + 0.4 * rand()), -30 * (0.8 + 0.4 * rand()), 5 * (0.8 + 0.4 * rand()),
+      12 * (0.8 + 0.4 * rand()), 3000 * (0.8 + 0.4 * rand()), 9000 * (0.8 + 0.4 * rand()), 2500 * (0.8 + 0.4 * rand())
+}' > "$work/data.csv"
+tail -n +2 "$work/data.csv" | cut -d, -f3 > "$work/depths.txt"
+model="$(dirname "$0")/../examples/lk07-depth-age.txt"
+run() { # input, then the converter's options
+  local input=$1 best="" start end ms
+  shift
+  for _ in 1 2 3; do
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/peak" "$build/cli/lomarek-convert" --table "$model" "$@" "$input" \
+      > /dev/null 2>"$work/err" || [[ $? -eq 3 ]]
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    [[ -z "$best" || $ms -lt $best ]] && best=$ms
+  done
+  local bytes
+  bytes=$(stat -c %s "$input")
+  echo "$(( bytes * 1000 / best / 1000000 )) MB/s ($best ms for $(( bytes / 1000 )) kB), peak memory $(cat "$work/peak") KiB"
+}
+for method in linear "cubic spline"; do
+  echo "lomarek-convert --column depth_m --method \"$method\", 1,000,000 rows x 10 columns: $(run "$work/data.csv" \
+    --column depth_m --method "$method")"
+  echo "lomarek-convert --method \"$method\", the same 1,000,000 depths as a value list: $(run "$work/depths.txt" \
+    --method "$method")"
 done
 
 # The Python module beside numpy.interp, with the interpreter it was built for.

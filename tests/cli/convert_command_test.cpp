@@ -22,96 +22,20 @@
 #include <string>
 #include <vector>
 
+#include "scripted_streams.h"
 #include "temp_dir.h"
 
 namespace lomarek {
 namespace {
 
-// Standard input or an INPUT file as a test scripts it: pieces one per read,
-// then the end, a read error, or the same piece for ever.
-class ScriptedInput final : public InputStream {
-public:
-    enum class Then { End, Fail, Repeat };
-
-    explicit ScriptedInput(std::vector<std::string> pieces, Then then = Then::End,
-                           std::function<void(std::size_t)> beforePiece = nullptr)
-        : m_pieces(std::move(pieces)), m_then(then), m_beforePiece(std::move(beforePiece))
-    {
-    }
-
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override
-    {
-        ++reads;
-        if (m_next == m_pieces.size()) {
-            if (m_then == Then::Fail)
-                return -1;
-            if (m_then == Then::End || m_pieces.empty())
-                return 0;
-            m_next = m_pieces.size() - 1;
-        }
-        if (m_beforePiece)
-            m_beforePiece(m_next);
-        const std::string& piece = m_pieces[m_next++];
-        const std::size_t count = std::min(size, piece.size());
-        std::copy_n(piece.data(), count, buffer);
-        return static_cast<std::ptrdiff_t>(count);
-    }
-    std::string ErrorText() const override { return "Input/output error"; }
-    std::optional<FileIdentity> Identity() const override { return identity; }
-
-    std::optional<FileIdentity> identity;
-    std::size_t reads = 0;
-
-private:
-    std::vector<std::string> m_pieces;
-    std::size_t m_next = 0;
-    Then m_then;
-    std::function<void(std::size_t)> m_beforePiece;
-};
-
-// Collects the output; the write numbered failingWrite (1-based) and every
-// later one fail, as on a full disk.
-class CollectingSink final : public OutputSink {
-public:
-    explicit CollectingSink(std::size_t failingWrite = 0) : m_failingWrite(failingWrite) {}
-
-    bool Write(std::string_view bytes) override
-    {
-        ++m_writes;
-        if (m_failingWrite != 0 && m_writes >= m_failingWrite)
-            return false;
-        text.append(bytes);
-        return true;
-    }
-    std::string ErrorText() const override { return "No space left on device"; }
-    std::optional<FileIdentity> Identity() const override { return identity; }
-
-    std::string text;
-    std::optional<FileIdentity> identity;
-
-private:
-    std::size_t m_failingWrite;
-    std::size_t m_writes = 0;
-};
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunCli(const std::vector<std::string>& args, const std::string& input = "")
-{
-    ScriptedInput in({input});
-    CollectingSink out;
-    std::ostringstream err;
-    const int status = RunConvert(args, OpenInputFile, in, out, err);
-    return {status, out.text, err.str()};
-}
+using testing::CollectingSink;
+using testing::Outcome;
+using testing::RunCli;
+using testing::ScriptedInput;
 
 std::string UsageFirstLine()
 {
-    return "usage: lomarek-convert --table FILE [--method linear|\"cubic spline\"] [--to age|depth] [--crlf] [INPUT]\n";
+    return "usage: lomarek-convert --table FILE [--method linear|\"cubic spline\"] [--to age|depth] [--crlf]\n";
 }
 
 class ConvertCommand : public ::testing::Test {
@@ -145,6 +69,31 @@ TEST_F(ConvertCommand, ConvertsBothWaysWithBothMethods)
 
     const std::string input = dir.Write("depths.txt", "0.25\r\n9\r\n");
     EXPECT_EQ(RunCli({input, "--table", table}).out, "0.250000\nerror\n");
+}
+
+TEST_F(ConvertCommand, OutsideRuleForValueLists)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"error_by_default", {}, "error\n0.500000\nerror\n"},
+        {"error", {"--outside", "error"}, "error\n0.500000\nerror\n"},
+        {"missing", {"--outside", "missing"}, "NA\n0.500000\nNA\n"},
+        {"missing_marker", {"--outside=missing", "--missing", "-"}, "-\n0.500000\n-\n"},
+        {"extend", {"--outside", "extend"}, "-1.000000\n0.500000\n5.500000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--table", table};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = RunCli(args, "-1\n0.5\n2.5\n");
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, c.expected);
+        EXPECT_EQ(outcome.err, "");
+    }
 }
 
 TEST_F(ConvertCommand, TableErrors)
@@ -253,6 +202,29 @@ TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)
         {{"--table", table, "--check=yes"}, "option '--check' takes no value"},
         {{"--check", "--table", table, "depths.txt"}, "option '--check' takes no INPUT"},
         {{"--check"}, "option '--table' is required"},
+        {{"--table", table, "--outside", "clip"}, "unknown outside rule 'clip' (use missing, error or extend)"},
+        {{"--table", table, "--outside"}, "option '--outside' needs missing, error or extend"},
+        {{"--table", table, "--column"}, "option '--column' needs a column name or number"},
+        {{"--table", table, "--column", "d", "--name"}, "option '--name' needs a NAME"},
+        {{"--table", table, "--column", "d", "--na"}, "option '--na' needs a TOKEN"},
+        {{"--table", table, "--missing"}, "option '--missing' needs a TEXT"},
+        {{"--table", table, "--column", "d", "--delimiter", "pipe"},
+         "unknown delimiter 'pipe' (use auto, comma, semicolon, tab or space)"},
+        {{"--table", table, "--delimiter"}, "option '--delimiter' needs auto, comma, semicolon, tab or space"},
+        {{"--table", table, "--column", "d", "--decimal-comma=yes"}, "option '--decimal-comma' takes no value"},
+        {{"--table", table, "--name", "age"}, "option '--name' works only with '--column'"},
+        {{"--table", table, "--na", "-999"}, "option '--na' works only with '--column'"},
+        {{"--table", table, "--delimiter", "tab", "--decimal-comma"}, "option '--delimiter' works only with '--column'"},
+        {{"--table", table, "--decimal-comma"}, "option '--decimal-comma' works only with '--column'"},
+        {{"--table", table, "--missing", "-"}, "option '--missing' works only with '--outside missing' or '--column'"},
+        {{"--table", table, "--outside", "missing", "--missing", "a\nb"},
+         "option '--missing' takes no line break in a value list"},
+        {{"--table", table, "--column", "d", "--crlf"},
+         "option '--crlf' does not go with '--column': a table's lines keep their own line ends"},
+        {{"--table", table, "--column", "d", "--name", "a", "--name", "b"}, "more '--name' than '--column' options"},
+        {{"--check", "--table", table, "--column", "d"}, "option '--column' does not go with '--check'"},
+        {{"--table", table, "--outside", "missing", "--check"}, "option '--outside' does not go with '--check'"},
+        {{"--check", "--table", table, "--missing", "-"}, "option '--missing' does not go with '--check'"},
     };
     for (const auto& [args, message] : cases) {
         const Outcome outcome = RunCli(args);

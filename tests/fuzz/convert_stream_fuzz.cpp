@@ -1,7 +1,8 @@
-// The converter's stream path: a value list arrives in pieces of any size,
-// may end in a read error, and its output may fail at any write. The run
-// reports status 1 exactly when something failed, and what it wrote is the
-// conversion of the whole entries read, or a prefix of it where a write failed.
+// The converter's stream path: a value list or a data table arrives in pieces
+// of any size, may end in a read error, and its output may fail at any write.
+// The run reports status 1 exactly when something failed, and what it wrote is
+// the whole-text conversion of what was read, or a prefix of it where a write
+// failed; a data table's status and messages are those of its converter.
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "convert_command.h"
 #include "fuzz_invariants.h"
+#include "lomarek/data_table.h"
 #include "lomarek/value_list.h"
 
 namespace {
@@ -88,8 +90,44 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-// Input: a mode byte (method, direction, read error, failing write), a count
-// of piece sizes, the sizes, then the value list.
+// What a whole-text conversion of the table gives: the output, the messages
+// and the exit status, as far as the input was read.
+struct TableRun {
+    std::string output;
+    std::string err;
+    int status = 0;
+};
+
+TableRun ConvertWhole(std::string_view text, bool spline, bool toDepth, bool readFails)
+{
+    const double* depths = kDepths;
+    const double* ages = kAges;
+    lomarek::DataTableOptions options;
+    options.columns = {"1"};
+    options.baseName = toDepth ? "depth" : "age";
+    TableRun run;
+    lomarek::DataTableConverter converter(
+        spline ? lomarek::Interpolation::Spline : lomarek::Interpolation::Linear, toDepth ? ages : depths,
+        toDepth ? depths : ages, static_cast<std::uint32_t>(std::size(kDepths)), options,
+        [&run](const lomarek::UnreadableCell& cell) {
+            run.err += "lomarek-convert: " + lomarek::DescribeUnreadable(cell) + "\n";
+        });
+    const bool fits = converter.Feed(text, run.output) && (readFails || converter.Finish(run.output));
+    if (!fits) {
+        run.err += "lomarek-convert: " + converter.Error()->message + "\n";
+        run.status = converter.Error()->kind == lomarek::DataTableErrorKind::FirstLineTooLong ? 1 : 2;
+    } else if (readFails) {
+        run.err += "lomarek-convert: cannot read standard input: Input/output error\n";
+        run.status = 1;
+    } else {
+        run.err += "lomarek-convert: " + lomarek::DescribeSummary(converter.Summary()) + "\n";
+        run.status = converter.Summary().unreadable > 0 ? 3 : 0;
+    }
+    return run;
+}
+
+// Input: a mode byte (method, direction, read error, table mode, failing
+// write), a count of piece sizes, the sizes, then the value list or table.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2)
@@ -104,16 +142,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool spline = (mode & 1) != 0;
     const bool toDepth = (mode & 2) != 0;
     const bool readFails = (mode & 4) != 0;
+    const bool dataTable = (mode & 8) != 0;
     const std::size_t failingWrite = mode >> 4; // 0: no write fails
     std::vector<std::string> args = {"--table", tablePath, "--method", spline ? "cubic spline" : "linear"};
     if (toDepth)
         args.insert(args.end(), {"--to", "depth"});
+    if (dataTable)
+        args.insert(args.end(), {"--column", "1"});
 
     PiecesInput input(values, sizes, readFails);
     Sink output(failingWrite);
     std::ostringstream err;
     const lomarek::InputOpener noFiles = [](const std::string&) { return lomarek::OpenedInput{nullptr, "none"}; };
     const int status = lomarek::RunConvert(args, noFiles, input, output, err);
+
+    if (dataTable) {
+        const TableRun expected = ConvertWhole(values, spline, toDepth, readFails);
+        LOMAREK_FUZZ_CHECK(expected.output.starts_with(output.text));
+        if (output.failed) {
+            LOMAREK_FUZZ_CHECK(status == 1);
+            LOMAREK_FUZZ_CHECK(err.str().ends_with("lomarek-convert: cannot write the output: No space left on device\n"));
+        } else {
+            LOMAREK_FUZZ_CHECK(status == expected.status);
+            LOMAREK_FUZZ_CHECK(err.str() == expected.err);
+            // A table that does not fit stops the output before the piece it was found in.
+            LOMAREK_FUZZ_CHECK(expected.status == 2 || output.text == expected.output);
+        }
+        return 0;
+    }
 
     // What a whole-text conversion gives for the entries that were complete.
     std::string_view read = values;

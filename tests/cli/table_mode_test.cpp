@@ -1,0 +1,219 @@
+#include "convert_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scripted_streams.h"
+#include "temp_dir.h"
+
+namespace lomarek {
+namespace {
+
+using testing::CollectingSink;
+using testing::Outcome;
+using testing::RunCli;
+using testing::ScriptedInput;
+
+const std::string kExamples = LOMAREK_EXAMPLES_DIR;
+const std::string kModel = kExamples + "/lk07-depth-age.txt";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The lines of text, each with its line end.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t stop = std::min(text.find('\n', at), text.size() - 1) + 1;
+        lines.push_back(text.substr(at, stop - at));
+        at = stop;
+    }
+    return lines;
+}
+
+class TableMode : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    std::string table = dir.Write("table.txt", "0 0\n1 10\n2 40\n");
+};
+
+TEST(TableModeExamples, KeepEveryByteAndGetTheValueListNumbers)
+{
+    struct Example {
+        const char* file;
+        char delimiter;
+        char mark;
+    };
+    for (const Example& example : {Example{"lk07-core-data.csv", ',', '.'}, Example{"lk07-core-data.tsv", '\t', '.'},
+                                   Example{"lk07-core-data-semicolon.csv", ';', ','}}) {
+        for (const std::string method : {"linear", "cubic spline"}) {
+            SCOPED_TRACE(std::string(example.file) + ", " + method);
+            const std::string path = kExamples + "/" + example.file;
+            const Outcome table = RunCli({"--table", kModel, "--method", method, "--column", "depth_m", path});
+            EXPECT_EQ(table.status, 0);
+            EXPECT_EQ(table.err, "lomarek-convert: 17 values converted, 2 missing, 1 outside the table, 0 unreadable\n");
+
+            // Each output line is its input line with one cell put in before the line end.
+            const std::vector<std::string> in = Lines(ReadFile(path));
+            const std::vector<std::string> out = Lines(table.out);
+            ASSERT_EQ(out.size(), in.size());
+            std::vector<std::string> cells;
+            std::string depths;
+            std::vector<bool> present;
+            for (std::size_t k = 0; k < in.size(); ++k) {
+                if (in[k].starts_with('#')) {
+                    EXPECT_EQ(out[k], in[k]);
+                    continue;
+                }
+                const std::size_t endSize = in[k].ends_with("\r\n") ? 2 : 1;
+                const std::string content = in[k].substr(0, in[k].size() - endSize);
+                ASSERT_TRUE(out[k].starts_with(content + example.delimiter)) << out[k];
+                ASSERT_TRUE(out[k].ends_with(in[k].substr(content.size()))) << out[k];
+                cells.push_back(out[k].substr(content.size() + 1, out[k].size() - content.size() - 1 - endSize));
+                if (cells.size() == 1)
+                    continue;
+                std::vector<std::string> fields;
+                std::stringstream stream(content);
+                for (std::string field; std::getline(stream, field, example.delimiter);)
+                    fields.push_back(field);
+                std::replace(fields[2].begin(), fields[2].end(), ',', '.');
+                // NA and empty lines read as 0 in a value list: they are left out.
+                present.push_back(!fields[2].empty() && fields[2] != "NA");
+                if (present.back())
+                    depths += fields[2] + "\n";
+            }
+            const Outcome list = RunCli({"--table", kModel, "--method", method, "--outside", "missing"}, depths);
+            ASSERT_EQ(list.status, 0);
+            std::vector<std::string> expected = {"age"};
+            std::istringstream listed(list.out);
+            for (const bool has : present) {
+                std::string value = "NA";
+                if (has)
+                    std::getline(listed, value);
+                std::replace(value.begin(), value.end(), '.', example.mark);
+                expected.push_back(value);
+            }
+            EXPECT_EQ(cells, expected);
+        }
+    }
+}
+
+TEST_F(TableMode, StatusesAndMessages)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"converted_missing_outside", {"--column", "depth"}, "depth,x\n0.5,a\nNA,b\n3,c\n", 0,
+         "depth,x,age\n0.5,a,5.000000\nNA,b,NA\n3,c,NA\n",
+         "lomarek-convert: 1 values converted, 1 missing, 1 outside the table, 0 unreadable\n"},
+        {"unreadable_cells", {"--column", "DEPTH"}, "depth,x\r\n12.5cm,a\r\n1,b\r\n", 3,
+         "depth,x,age\r\n12.5cm,a,NA\r\n1,b,10.000000\r\n",
+         "lomarek-convert: line 2, column \"depth\": \"12.5cm\" is not a number\n"
+         "lomarek-convert: 1 values converted, 0 missing, 0 outside the table, 1 unreadable\n"},
+        {"no_header_column_number", {"--column", "2"}, "a,1\nb,1.5\n", 0, "a,1,10.000000\nb,1.5,25.000000\n",
+         "lomarek-convert: 2 values converted, 0 missing, 0 outside the table, 0 unreadable\n"},
+        {"to_depth_outside_error", {"--column", "age", "--to", "depth", "--outside", "error"}, "age,x\n5,a\n50,b\n", 0,
+         "age,x,depth\n5,a,0.500000\n50,b,error\n",
+         "lomarek-convert: 1 values converted, 0 missing, 1 outside the table, 0 unreadable\n"},
+        {"extend_na_token_missing_marker",
+         {"--column", "d", "--outside", "extend", "--na", "-999", "--missing", "n/a", "--method", "linear"},
+         "d x\n3 a\n-999 b\n", 0, "d x age\n3 a 70.000000\n-999 b n/a\n",
+         "lomarek-convert: 0 values converted, 1 missing, 1 outside the table, 0 unreadable\n"},
+        {"delimiter_decimal_comma_names",
+         {"--column", "top", "--column", "2", "--name", "age_top", "--delimiter", "semicolon", "--decimal-comma"},
+         "top;bottom\n0,5;1,5\n", 0, "top;bottom;age_top;age\n0,5;1,5;5,000000;25,000000\n",
+         "lomarek-convert: 2 values converted, 0 missing, 0 outside the table, 0 unreadable\n"},
+        {"unknown_column", {"--column", "depth_cm"}, "# core\ndepth,x\n1,a\n", 2, "",
+         "lomarek-convert: column \"depth_cm\" is not in the header; the header's columns are: 1 \"depth\", 2 \"x\"\n"},
+        {"ambiguous_column", {"--column", "depth"}, "Depth,DEPTH\n1,2\n", 2, "",
+         "lomarek-convert: column \"depth\" is ambiguous: it matches column 1 \"Depth\" and column 2 \"DEPTH\"; the "
+         "header's columns are: 1 \"Depth\", 2 \"DEPTH\"\n"},
+        {"no_such_column_number", {"--column", "3"}, "1,a\n", 2, "",
+         "lomarek-convert: column 3 does not exist: the first line has 2 columns: 1 \"1\", 2 \"a\"\n"},
+        {"first_line_too_long", {"--column", "1"}, std::string((1 << 20) + 1, '1') + "\n", 1, "",
+         "lomarek-convert: line 1: the first line of the table is longer than 1048576 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--table", table};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = RunCli(args, c.input);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
+TEST_F(TableMode, EveryFailureStopsTheRunWithStatusOne)
+{
+    using Then = ScriptedInput::Then;
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        Then then;
+        std::size_t failingWrite;
+        bool inputIsOutput;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"read_error_after_lines", {"d,x\n1,a\n", "2,b"}, Then::Fail, 0, false, "d,x,age\n1,a,10.000000\n",
+         "lomarek-convert: cannot read standard input: Input/output error\n"},
+        {"write_error_after_lines", {"d,x\n", "1,a\n"}, Then::Repeat, 2, false, "d,x,age\n",
+         "lomarek-convert: cannot write the output: No space left on device\n"},
+        {"write_error_at_the_end", {"d,x\n1,a"}, Then::End, 2, false, "d,x,age\n",
+         "lomarek-convert: cannot write the output: No space left on device\n"},
+        {"input_is_the_output", {"d\n1\n"}, Then::Repeat, 0, true, "",
+         "lomarek-convert: standard input: input file is output file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollectingSink out(c.failingWrite);
+        ScriptedInput in(c.pieces, c.then);
+        if (c.inputIsOutput)
+            in.identity = out.identity = FileIdentity{7, 42};
+        std::ostringstream err;
+        EXPECT_EQ(RunConvert({"--table", table, "--column", "1"}, OpenInputFile, in, out, err), 1);
+        EXPECT_EQ(out.text, c.out);
+        EXPECT_EQ(err.str(), c.err);
+    }
+}
+
+TEST(ConvertProgram, ConvertsADataTableAsARealProcess)
+{
+    const std::vector<std::string> args = {"--table", kModel, "--column", "depth_m",
+                                           kExamples + "/lk07-core-data-semicolon.csv"};
+    std::string command = LOMAREK_CONVERT_PATH;
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 4096> buffer{};
+    while (const std::size_t count = fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), count);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(output, RunCli(args).out);
+    EXPECT_NE(output.find("LK07-001;1A;0,05;-8,42;-29,1;4,82;11,2;1520;8830;12,4;;-13,309524\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace lomarek
