@@ -102,8 +102,8 @@ bool ValueBox::Shows(std::string_view text) const
 void ValueBox::Write(std::string_view text)
 {
     if (!Shows(text)) {
-        // Scintilla keeps a style byte beside every character, and would
-        // swallow a failed allocation half way; fail before the old text goes.
+        // The text and its line index take up to twice its size, and Scintilla
+        // would swallow a failed allocation half way: fail before the old text goes.
         ClaimRoomFor(2 * text.size());
         const BulkChange change(*this);
         // The old text goes for good, so nothing is kept for undoing it.

@@ -573,8 +573,8 @@ bool DataTableConverter::Impl::FirstLine(std::string_view content, std::string_v
     // cell holds text that is neither a number nor a missing token.
     const bool commaPossible = m_options.decimalComma || m_delimiter == ';';
     bool header = false;
-    for (const std::string& spec : m_options.columns) {
-        const auto number = ColumnNumber(spec);
+    for (const std::string& wanted : m_options.columns) {
+        const auto number = ColumnNumber(wanted);
         if (!number) {
             header = true;
         } else if (*number >= 1 && *number <= cells.size()) {
@@ -610,26 +610,26 @@ bool DataTableConverter::Impl::ResolveColumns(const std::vector<std::string>& ce
         return false;
     };
     const std::string columns = header ? "; the header's columns are: " + ListColumns(names) : std::string();
-    for (const std::string& spec : m_options.columns) {
+    for (const std::string& wanted : m_options.columns) {
         std::vector<std::size_t> matches;
         for (std::size_t k = 0; k < names.size(); ++k)
-            if (names[k] == spec)
+            if (names[k] == wanted)
                 matches.push_back(k);
-        const auto number = ColumnNumber(spec);
+        const auto number = ColumnNumber(wanted);
         if (matches.empty() && number) {
             if (*number == 0 || *number > cells.size())
                 return fail(DataTableErrorKind::NoSuchColumnNumber,
-                            "column " + spec + " does not exist: the " + (header ? "header" : "first line") +
+                            "column " + wanted + " does not exist: the " + (header ? "header" : "first line") +
                                 " has " + std::to_string(cells.size()) + " columns: " + ListColumns(cells));
             matches.push_back(static_cast<std::size_t>(*number - 1));
         }
         if (matches.empty())
             for (std::size_t k = 0; k < names.size(); ++k)
-                if (SameIgnoringCase(names[k], spec))
+                if (SameIgnoringCase(names[k], wanted))
                     matches.push_back(k);
         if (matches.empty())
             return fail(DataTableErrorKind::UnknownColumn,
-                        "column " + Quoted(spec) + " is not in the header" + columns);
+                        "column " + Quoted(wanted) + " is not in the header" + columns);
         if (matches.size() > 1) {
             std::string which;
             for (std::size_t k = 0; k < matches.size(); ++k) {
@@ -637,7 +637,7 @@ bool DataTableConverter::Impl::ResolveColumns(const std::vector<std::string>& ce
                 which += "column " + std::to_string(matches[k] + 1) + ' ' + Quoted(names[matches[k]]);
             }
             return fail(DataTableErrorKind::AmbiguousColumn,
-                        "column " + Quoted(spec) + " is ambiguous: it matches " + which + columns);
+                        "column " + Quoted(wanted) + " is ambiguous: it matches " + which + columns);
         }
         m_columns.push_back(matches.front());
         m_cellsNeeded = std::max(m_cellsNeeded, matches.front() + 1);

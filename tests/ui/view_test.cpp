@@ -179,8 +179,8 @@ TEST_F(ViewTest, ConvertThatRunsOutOfMemoryWhileShowingTheResults)
         depths += "1.5\n";
     DepthBox()->setText(depths);
     AgeBox()->setText("kept");
-    // The results take 10 bytes a line: their text fits, but not the box's
-    // copy of it with a style byte per character.
+    // The results take 10 bytes a line: their text fits, but not the room
+    // the box claims for its copy and line index.
     g_failingSize = kLines * 10 * 2;
     Click("IDC_DEPTH_TO_AGE");
     g_failingSize = SIZE_MAX;
