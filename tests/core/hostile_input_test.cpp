@@ -43,6 +43,19 @@ void* operator new[](std::size_t size)
 {
     return operator new(size);
 }
+// The library's temporary buffers ask without throwing; they are freed here too.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
 void operator delete(void* block) noexcept
 {
     std::free(block);
