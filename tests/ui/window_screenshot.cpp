@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,7 +31,9 @@ int main(int argc, char** argv)
     // Settings of its own, so that the user's are neither used nor changed.
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    lomarek::WriteStoredSettings(QStringLiteral("cubic spline"), QStringLiteral(LOMAREK_EXAMPLES_DIR "/lk07-depth-age.txt"));
+    // The path as a user in the source folder would type it.
+    QDir::setCurrent(QStringLiteral(LOMAREK_EXAMPLES_DIR "/.."));
+    lomarek::WriteStoredSettings(QStringLiteral("cubic spline"), QStringLiteral("examples/lk07-depth-age.txt"));
     lomarek::CLomarekApp app;
     app.InitInstance();
     lomarek::CMainFrame* frame = app.mainFrame();
@@ -42,5 +46,8 @@ int main(int argc, char** argv)
     view->findChild<lomarek::ValueBox*>(QStringLiteral("IDC_DEPTHS"))->setText(QString::fromUtf8(depths.readAll()));
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("IDC_DEPTH_TO_AGE")), Qt::LeftButton);
     QTest::qWait(300);
-    return frame->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    // The screen's pixels: a widget grab would show the plot's cleared
+    // background as transparent instead of the white that is on the screen.
+    const QPixmap shot = frame->screen()->grabWindow(frame->winId());
+    return shot.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }
