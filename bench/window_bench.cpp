@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
-#include <QSettings>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +26,7 @@
 #include "lomarek_app.h"
 #include "lomarek_view.h"
 #include "main_frame.h"
+#include "settings_store.h"
 #include "value_box.h"
 
 namespace {
@@ -36,14 +36,13 @@ class Program {
 public:
     Program()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
         const std::string table = m_dir.filePath(QStringLiteral("table.txt")).toStdString();
         std::ofstream file(table);
         for (int k = 0; k < 100; ++k)
             file << k * 70 << ' ' << k * 3150 << '\n';
         file.close();
-        QSettings(QStringLiteral("Tessavine"), QStringLiteral("Lomarek"))
-            .setValue(QStringLiteral("Settings/DepthAgeFile"), QString::fromStdString(table));
+        lomarek::WriteStoredSettings(QStringLiteral("linear"), QString::fromStdString(table));
         lomarek::CurrentDialogs().warning = [](QWidget*, const QString& text) {
             std::fprintf(stderr, "warning: %s\n", qPrintable(text));
         };
