@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,8 +130,10 @@ void BM_Floor(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
 }
 
-// The first-match scan from the first interval, for every value.
-void BM_LinearScan(benchmark::State& state)
+// Linear conversion entry by entry, with the interval that find gives for a
+// value (or none): the baselines the index is measured against.
+template <class Find>
+void RunLinearBaseline(benchmark::State& state, Find find)
 {
     const auto rows = static_cast<std::uint32_t>(state.range(0));
     const bool ordered = state.range(1) != 0;
@@ -143,7 +146,7 @@ void BM_LinearScan(benchmark::State& state)
         output.clear();
         ForEachEntry(input, [&](std::string_view entry) {
             const double x = lomarek::ParseDecimal(entry);
-            if (const auto i = lomarek::FindBracketingInterval(X, rows, x)) {
+            if (const std::optional<std::size_t> i = find(X, rows, x)) {
                 const double a = (x - X[*i]) * (Y[*i + 1] - Y[*i]);
                 lomarek::AppendFixed(output, a / (X[*i + 1] - X[*i]) + Y[*i]);
             } else {
@@ -156,35 +159,25 @@ void BM_LinearScan(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
 }
 
+// The first-match scan from the first interval, for every value.
+void BM_LinearScan(benchmark::State& state)
+{
+    RunLinearBaseline(state, [](const std::vector<double>& X, std::uint32_t rows, double x) {
+        return std::optional<std::size_t>(lomarek::FindBracketingInterval(X, rows, x));
+    });
+}
+
 // A plain binary search, valid only for a rising column such as this one:
 // the baseline that shows what the index earns beyond it.
 void BM_LinearLowerBound(benchmark::State& state)
 {
-    const auto rows = static_cast<std::uint32_t>(state.range(0));
-    const bool ordered = state.range(1) != 0;
-    const Table& table = TableOf(rows);
-    const std::string& input = ValuesFor(rows, ordered);
-    const std::vector<double>& X = table.depths;
-    const std::vector<double>& Y = table.ages;
-    std::string output;
-    for (auto _ : state) {
-        output.clear();
-        ForEachEntry(input, [&](std::string_view entry) {
-            const double x = lomarek::ParseDecimal(entry);
-            // The first interval that ends at or beyond x is the first that contains it.
-            const auto end = std::lower_bound(X.begin() + 1, X.end(), x);
-            if (X[0] <= x && end != X.end()) {
-                const auto i = static_cast<std::size_t>(end - X.begin()) - 1;
-                const double a = (x - X[i]) * (Y[i + 1] - Y[i]);
-                lomarek::AppendFixed(output, a / (X[i + 1] - X[i]) + Y[i]);
-            } else {
-                output += "error";
-            }
-            output += "\r\n";
-        });
-        benchmark::DoNotOptimize(output.data());
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
+    RunLinearBaseline(state, [](const std::vector<double>& X, std::uint32_t, double x) -> std::optional<std::size_t> {
+        // The first interval that ends at or beyond x is the first that contains it.
+        const auto end = std::lower_bound(X.begin() + 1, X.end(), x);
+        if (X[0] <= x && end != X.end())
+            return static_cast<std::size_t>(end - X.begin()) - 1;
+        return std::nullopt;
+    });
 }
 
 // Table preparation, paid once per conversion.

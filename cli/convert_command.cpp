@@ -10,6 +10,7 @@
 
 #include "lomarek/data_table.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/shown_path.h"
 #include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
 #include "lomarek_version.h"
@@ -86,47 +87,6 @@ struct Options {
     // the first one the user typed.
     std::vector<std::string> given;
 };
-
-// The names of the desktop program, and two that need no quotes in a shell.
-std::optional<Interpolation> MethodNamed(const std::string& name)
-{
-    if (name == "spline" || name == "cubic-spline")
-        return Interpolation::Spline;
-    return InterpolationNamed(name);
-}
-
-// A path as a message shows it: as it is, or quoted with escapes where it holds
-// a control character that would break the one-line message.
-std::string Shown(const std::string& path)
-{
-    bool plain = true;
-    for (const char c : path)
-        plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != '\x7f';
-    if (plain)
-        return path;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string shown = "'";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else if (c == '\\' || c == '\'') {
-            shown += '\\';
-            shown += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown + "'";
-}
 
 std::optional<Delimiter> DelimiterNamed(const std::string& name)
 {
@@ -233,7 +193,7 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
             const auto name = takeValue();
             if (!name)
                 return "option '--method' needs linear or \"cubic spline\"";
-            const auto method = MethodNamed(*name);
+            const auto method = InterpolationOption(*name);
             if (!method)
                 return "unknown method '" + *name + "' (use linear or \"cubic spline\")";
             options.method = *method;
@@ -312,8 +272,7 @@ int RunCheck(const Options& options, OutputSink& output, std::ostream& err)
     if (!output.Write(report))
         return WriteFailed(output, err);
     if (!check.load.ok()) {
-        err << "Depth-Age Setting File Error: " << Shown(options.table) << ": " << DescribeLoadFailure(check.load)
-            << "\n";
+        err << DescribeLoadError(options.table, check.load) << "\n";
         return 1;
     }
     return check.warnings > 0 ? kCheckWarnings : 0;
@@ -418,7 +377,7 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
     DepthAgeTable table;
     const LoadResult loaded = LoadSettingFile(options.table, table);
     if (!loaded.ok()) {
-        err << "Depth-Age Setting File Error: " << Shown(options.table) << ": " << DescribeLoadFailure(loaded) << "\n";
+        err << DescribeLoadError(options.table, loaded) << "\n";
         return 1;
     }
 
@@ -428,16 +387,16 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
     if (options.input != "-") {
         OpenedInput file = openInput(options.input);
         if (!file.stream) {
-            err << "lomarek-convert: cannot open input " << Shown(options.input) << ": " << file.error << "\n";
+            err << "lomarek-convert: cannot open input " << ShownPath(options.input) << ": " << file.error << "\n";
             return 1;
         }
         opened = std::move(file.stream);
         input = opened.get();
-        inputName = "input " + Shown(options.input);
+        inputName = "input " + ShownPath(options.input);
     }
     // Reading what is being written would never end.
     if (const auto source = input->Identity(); source && source == output.Identity()) {
-        err << "lomarek-convert: " << (opened ? Shown(options.input) : inputName) << ": input file is output file\n";
+        err << "lomarek-convert: " << (opened ? ShownPath(options.input) : inputName) << ": input file is output file\n";
         return 1;
     }
 

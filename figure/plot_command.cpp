@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "lomarek/axis_scaling.h"
+#include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/label_font.h"
 #include "lomarek/plot_figure.h"
@@ -46,15 +47,6 @@ struct Options {
     bool help = false;
     bool version = false;
 };
-
-std::optional<std::string> MethodNamed(const std::string& name)
-{
-    if (name == "linear")
-        return "linear";
-    if (name == "cubic spline" || name == "spline" || name == "cubic-spline")
-        return "cubic spline";
-    return std::nullopt;
-}
 
 std::optional<double> ScaleNamed(const std::string& text)
 {
@@ -101,10 +93,10 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
             const auto name = takeValue();
             if (!name)
                 return "option '--method' needs linear or \"cubic spline\"";
-            const auto method = MethodNamed(*name);
+            const auto method = InterpolationOption(*name);
             if (!method)
                 return "unknown method '" + *name + "' (use linear or \"cubic spline\")";
-            options.method = *method;
+            options.method = InterpolationText(*method);
         } else if (arg == "--scale") {
             const auto text = takeValue();
             if (!text)
@@ -157,7 +149,7 @@ int RunPlot(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     DepthAgeTable table;
     const LoadResult loaded = LoadSettingFile(options.table, table);
     if (!loaded.ok()) {
-        err << "Depth-Age Setting File Error: " << options.table << ": " << DescribeLoadFailure(loaded) << "\n";
+        err << DescribeLoadError(options.table, loaded) << "\n";
         return 1;
     }
     table.m_bTableLoaded = true;

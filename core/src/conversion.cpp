@@ -20,6 +20,18 @@ std::optional<Interpolation> InterpolationNamed(std::string_view text)
     return std::nullopt;
 }
 
+std::optional<Interpolation> InterpolationOption(std::string_view text)
+{
+    if (text == "spline" || text == "cubic-spline")
+        return Interpolation::Spline;
+    return InterpolationNamed(text);
+}
+
+std::string_view InterpolationText(Interpolation method)
+{
+    return method == Interpolation::Linear ? "linear" : "cubic spline";
+}
+
 ValueConverter::ValueConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                                Outside outside)
     : m_method(method),

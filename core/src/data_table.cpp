@@ -80,35 +80,19 @@ char DetectDelimiter(std::string_view line)
     return tab ? '\t' : semicolon ? ';' : comma ? ',' : ' ';
 }
 
-// Whether text is wholly a number of the grammar ParseDecimal reads, with
-// mark as its decimal mark.
+// Whether text is wholly a number as ParseDecimal reads it, with mark as its
+// decimal mark.
 bool IsWholeNumber(std::string_view text, char mark)
 {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < n && IsDigit(text[i]))
-        ++i, ++digits;
-    if (i < n && text[i] == mark) {
-        ++i;
-        while (i < n && IsDigit(text[i]))
-            ++i, ++digits;
+    if (mark == ',') {
+        if (text.find('.') != std::string_view::npos)
+            return false;
+        std::string pointed(text);
+        std::replace(pointed.begin(), pointed.end(), ',', '.');
+        return IsWholeNumber(pointed, '.');
     }
-    if (digits == 0)
-        return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < n && IsDigit(text[j])) {
-            while (j < n && IsDigit(text[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i == n;
+    // ParseDecimal skips leading white space; a cell's number starts at once.
+    return text.find_first_of("+-.0123456789") == 0 && DecimalLength(text) == text.size();
 }
 
 // The decimal mark a cell shows: '.' or ',' for a number written with one, else 0.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lomarek/decimal.h"
+#include "lomarek/shown_path.h"
 
 namespace lomarek {
 namespace {
@@ -413,6 +414,11 @@ std::string DescribeLoadFailure(const LoadResult& result)
         return "too large for the memory";
     }
     return {};
+}
+
+std::string DescribeLoadError(const std::string& path, const LoadResult& result)
+{
+    return "Depth-Age Setting File Error: " + ShownPath(path) + ": " + DescribeLoadFailure(result);
 }
 
 } // namespace lomarek

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,17 +17,12 @@ namespace {
 
 using testing::CollectingSink;
 using testing::Outcome;
+using testing::ReadFile;
 using testing::RunCli;
 using testing::ScriptedInput;
 
 const std::string kExamples = LOMAREK_EXAMPLES_DIR;
 const std::string kModel = kExamples + "/lk07-depth-age.txt";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The lines of text, each with its line end.
 std::vector<std::string> Lines(const std::string& text)

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lomarek/depth_age_table.h"
 #include "lomarek/value_list.h"
+#include "temp_dir.h"
 
 namespace lomarek {
 namespace {
@@ -265,10 +265,7 @@ TEST(DataTableConverter, CountsEveryCellOnce)
 
 std::string ReadExample(const std::string& name)
 {
-    std::ifstream file(std::string(LOMAREK_EXAMPLES_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return testing::ReadFile(std::string(LOMAREK_EXAMPLES_DIR) + "/" + name);
 }
 
 // The output's lines with their line ends, and every line's last cell cut off.

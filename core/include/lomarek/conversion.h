@@ -15,6 +15,11 @@ enum class Interpolation { Linear, Spline };
 
 // The method a method text names: exactly "linear" or "cubic spline".
 std::optional<Interpolation> InterpolationNamed(std::string_view text);
+// The method a command-line option names: the window's texts, or "spline"
+// and "cubic-spline", which need no quotes in a shell.
+std::optional<Interpolation> InterpolationOption(std::string_view text);
+// The window's text of a method.
+std::string_view InterpolationText(Interpolation method);
 
 // What becomes of a value that no interval of the source column contains.
 enum class Outside {

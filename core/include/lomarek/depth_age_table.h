@@ -79,4 +79,8 @@ LoadResult ReadSettingFile(ByteSource& source, DepthAgeTable& table, SettingFile
 // Why a load failed, in the words of the command-line converter's message.
 std::string DescribeLoadFailure(const LoadResult& result);
 
+// The one-line message of the command-line tools for a table that cannot be
+// loaded: "Depth-Age Setting File Error: PATH: why", without a line end.
+std::string DescribeLoadError(const std::string& path, const LoadResult& result);
+
 } // namespace lomarek

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lomarek {
+
+// A path as a one-line message shows it: as it is, or quoted with escapes
+// where it holds a control character that would break the line.
+std::string ShownPath(std::string_view path);
+
+} // namespace lomarek
