@@ -135,7 +135,7 @@ std::vector<Case> Cases()
          {"line 2, column \"depth\": not read, the line is too long"}},
         {"long_quoted_line_break_and_last_line", "depth,x\n15,b\n5,\"aaaaaaaa\r\naaaaaaaaaaaa\"\r",
          Columns({"depth"}, [](auto& o) { o.maxRecordBytes = 16; }),
-         "depth,x,age\n15,b,2000.000000\n5,\"aaaaaaaa\r\naaaaaaaaaaaa\"\r,NA",
+         "depth,x,age\n15,b,2000.000000\n5,\"aaaaaaaa\r\naaaaaaaaaaaa\",NA\r",
          {"line 3, column \"depth\": not read, the line is too long"}},
         {"long_comment", "# aaaaaaaaaaaaaaaaaaaaaaaa\ndepth,x\n5,1\n",
          Columns({"depth"}, [](auto& o) { o.maxRecordBytes = 16; }),
