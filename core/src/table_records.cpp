@@ -86,24 +86,24 @@ const char* RecordReader::FindRecordEnd(const char* p, const char* end)
                 m_state = State::CellStart;
             }
             break;
-        case State::Comment:
-            while (p != end && *p != '\n' && *p != '\r')
-                ++p;
-            if (p == end)
+        case State::Comment: {
+            const char* const stop = std::min(Next('\n', m_nextLineFeed, p, end), Next('\r', m_nextReturn, p, end));
+            if (stop == end)
                 return nullptr;
-            if (*p == '\n') {
+            if (*stop == '\n') {
                 m_state = State::RecordStart;
-                return p + 1;
+                return stop + 1;
             }
             m_state = State::CarriageReturn;
-            ++p;
+            p = stop + 1;
             break;
+        }
         case State::CarriageReturn:
             m_state = State::RecordStart;
             return *p == '\n' ? p + 1 : p;
         case State::Quoted: {
-            const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
-            if (quote == nullptr)
+            const char* const quote = Next('"', m_nextQuote, p, end);
+            if (quote == end)
                 return nullptr;
             p = quote + 1;
             m_state = State::QuoteSeen;
@@ -119,30 +119,37 @@ const char* RecordReader::FindRecordEnd(const char* p, const char* end)
             break;
         case State::CellStart:
         case State::Plain: {
+            const char* const stop = std::min(Next('\n', m_nextLineFeed, p, end), Next('\r', m_nextReturn, p, end));
             bool cellStart = m_state == State::CellStart;
+            bool opened = false;
             for (;;) {
-                if (p == end) {
-                    m_state = cellStart ? State::CellStart : State::Plain;
-                    return nullptr;
-                }
-                const unsigned char kind = m_class[static_cast<unsigned char>(*p)];
-                if (kind == kLineFeed) {
-                    m_state = State::RecordStart;
-                    return p + 1;
-                }
-                if (kind == kCarriageReturn) {
-                    m_state = State::CarriageReturn;
-                    ++p;
+                const char* const quote = Next('"', m_nextQuote, p, end);
+                if (quote >= stop)
+                    break;
+                if (quote == p ? cellStart : m_class[static_cast<unsigned char>(quote[-1])] == kSeparator) {
+                    p = quote + 1;
+                    opened = true;
                     break;
                 }
-                if (kind == kQuote && cellStart) {
-                    m_state = State::Quoted;
-                    ++p;
-                    break;
-                }
-                cellStart = kind == kSeparator;
-                ++p;
+                p = quote + 1; // a quote inside a cell is text
+                cellStart = false;
             }
+            if (opened) {
+                m_state = State::Quoted;
+                break;
+            }
+            if (stop == end) {
+                if (p != end)
+                    cellStart = m_class[static_cast<unsigned char>(end[-1])] == kSeparator;
+                m_state = cellStart ? State::CellStart : State::Plain;
+                return nullptr;
+            }
+            if (*stop == '\n') {
+                m_state = State::RecordStart;
+                return stop + 1;
+            }
+            m_state = State::CarriageReturn;
+            p = stop + 1;
             break;
         }
         }
@@ -150,8 +157,20 @@ const char* RecordReader::FindRecordEnd(const char* p, const char* end)
     return nullptr;
 }
 
+// The first c at or after p before end, or end; found is where the last
+// search found it, so that each byte of a piece is searched once.
+const char* RecordReader::Next(char c, const char*& found, const char* p, const char* end)
+{
+    if (found == nullptr || found < p) {
+        const auto* at = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+        found = at ? at : end;
+    }
+    return found;
+}
+
 void RecordReader::Feed(std::string_view bytes, RecordHandler& handler)
 {
+    m_nextLineFeed = m_nextReturn = m_nextQuote = nullptr;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p != end && !m_stopped) {

@@ -72,6 +72,7 @@ private:
     enum ByteClass : unsigned char { kOther, kSeparator, kQuote, kLineFeed, kCarriageReturn };
 
     const char* FindRecordEnd(const char* p, const char* end);
+    static const char* Next(char c, const char*& found, const char* p, const char* end);
     void Deliver(std::string_view bytes, bool stable, RecordHandler& handler);
     void StartLong(RecordHandler& handler);
     void PassLong(std::string_view bytes, RecordHandler& handler);
@@ -84,6 +85,10 @@ private:
     std::uint64_t m_line = 1;       // where the next record begins
     std::string m_record;           // a record cut off at the end of a piece
     bool m_stopped = false;
+    // Where the running Feed found the next of each byte it looks for.
+    const char* m_nextLineFeed = nullptr;
+    const char* m_nextReturn = nullptr;
+    const char* m_nextQuote = nullptr;
 
     // A record beyond the cap, being passed on
     bool m_long = false;
