@@ -36,10 +36,10 @@ DataTableErrorKind ErrorKind(ColumnProblem problem)
 std::string DescribeUnreadable(const UnreadableCell& cell)
 {
     std::string text = "line " + std::to_string(cell.line) + ", column ";
-    text += cell.columnName.empty() ? std::to_string(cell.columnNumber) : QuotedText(cell.columnName);
+    text += cell.columnName.empty() ? std::to_string(cell.columnNumber) : QuotedCell(cell.columnName);
     if (cell.lineTooLong)
         return text + ": not read, the line is too long";
-    return text + ": " + QuotedText(cell.text) + " is not a number";
+    return text + ": " + QuotedCell(cell.text) + " is not a number";
 }
 
 std::string DescribeSummary(const DataTableSummary& summary)

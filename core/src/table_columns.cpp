@@ -35,7 +35,7 @@ std::string ListColumns(const std::vector<std::string>& names)
     for (std::size_t k = 0; k < names.size() && k < kListedColumns; ++k) {
         if (k > 0)
             list += ", ";
-        list += std::to_string(k + 1) + ' ' + QuotedText(names[k]);
+        list += std::to_string(k + 1) + ' ' + QuotedCell(names[k]);
     }
     if (names.size() > kListedColumns)
         list += ", ...";
@@ -44,7 +44,7 @@ std::string ListColumns(const std::vector<std::string>& names)
 
 } // namespace
 
-std::string QuotedText(std::string_view text)
+std::string QuotedCell(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "\"";
@@ -107,15 +107,15 @@ std::optional<ColumnError> ResolveColumns(const std::vector<std::string>& wanted
                                    " has " + std::to_string(cells.size()) + " columns: " + ListColumns(cells)};
         if (match.indices.empty())
             return ColumnError{ColumnProblem::UnknownColumn,
-                               "column " + QuotedText(name) + " is not in the header" + columns};
+                               "column " + QuotedCell(name) + " is not in the header" + columns};
         if (match.indices.size() > 1) {
             std::string which;
             for (std::size_t k = 0; k < match.indices.size(); ++k) {
                 which += k == 0 ? "" : k + 1 == match.indices.size() ? " and " : ", ";
-                which += "column " + std::to_string(match.indices[k] + 1) + ' ' + QuotedText(cells[match.indices[k]]);
+                which += "column " + std::to_string(match.indices[k] + 1) + ' ' + QuotedCell(cells[match.indices[k]]);
             }
             return ColumnError{ColumnProblem::AmbiguousColumn,
-                               "column " + QuotedText(name) + " is ambiguous: it matches " + which + columns};
+                               "column " + QuotedCell(name) + " is ambiguous: it matches " + which + columns};
         }
         indices.push_back(match.indices.front());
     }

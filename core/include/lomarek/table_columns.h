@@ -47,6 +47,6 @@ std::vector<std::string> NameNewColumns(const std::vector<std::string>& header, 
                                         const std::vector<std::string>& given, const std::string& baseName);
 
 // A text fit for a message, in quotes: control bytes written as \xNN.
-std::string QuotedText(std::string_view text);
+std::string QuotedCell(std::string_view text);
 
 } // namespace lomarek
