@@ -66,6 +66,11 @@ TableCheck CheckSettingFile(const std::string& path, Interpolation method, Depth
 TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table,
                             CheckDetail detail = CheckDetail::Findings);
 
+// Checks a model read otherwise (from a table's columns): the findings about
+// its rows alone, each at the line in rowLines its row came from.
+TableCheck CheckLoadedTable(DepthAgeTable& table, const std::vector<std::uint64_t>& rowLines, Interpolation method,
+                            CheckDetail detail = CheckDetail::Findings);
+
 // The converter's --check report: one "NAME:LINE: warning: ..." or
 // "NAME:LINE: note: ..." line per finding, then for a loaded table the
 // summary lines and, when there are findings, their count.
