@@ -53,8 +53,7 @@ std::string DescribeSummary(const DataTableSummary& summary)
 // and converts the rows in batches.
 class DataTableConverter::Impl final : public RecordHandler {
 public:
-    Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n, DataTableOptions options,
-         UnreadableReport report);
+    Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options, UnreadableReport report);
 
     bool Feed(std::string_view bytes, std::string& output);
     bool Finish(std::string& output);
@@ -95,8 +94,29 @@ private:
 
     DataTableOptions m_options;
     UnreadableReport m_report;
-    ValueConverter m_converter;
-    std::optional<ValueConverter> m_extender;
+    // One per model, with its batch's results.
+    struct Lane {
+        Lane(Interpolation method, const SourceModel& model, bool extend, std::size_t values)
+            : name(model.name),
+              converter(method, model.X, model.Y, model.n, Outside::Reject),
+              ys(values),
+              converted(std::make_unique<bool[]>(values)),
+              outsideYs(values),
+              outsideConverted(std::make_unique<bool[]>(values))
+        {
+            if (extend)
+                extender.emplace(method, model.X, model.Y, model.n, Outside::Extend);
+        }
+        std::string name;
+        ValueConverter converter;
+        std::optional<ValueConverter> extender;
+        std::vector<double> ys;
+        std::unique_ptr<bool[]> converted;
+        std::vector<double> outsideYs;
+        std::unique_ptr<bool[]> outsideConverted;
+        std::size_t outsideAt = 0;
+    };
+    std::vector<std::unique_ptr<Lane>> m_lanes;
     RecordReader m_reader;
     std::string* m_output = nullptr; // the output of the running Feed or Finish
 
@@ -125,42 +145,33 @@ private:
     std::vector<Row> m_rows;
     std::vector<Kind> m_kinds; // row-major, one per chosen column
     std::vector<double> m_xs;
-    std::vector<double> m_ys;
-    std::unique_ptr<bool[]> m_converted;
     std::vector<double> m_outsideXs;
-    std::vector<double> m_outsideYs;
-    std::unique_ptr<bool[]> m_outsideConverted;
 
     std::vector<std::string_view> m_cells;
     std::string m_scratch;
     std::string m_numberScratch;
 };
 
-DataTableConverter::Impl::Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                               DataTableOptions options, UnreadableReport report)
+DataTableConverter::Impl::Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options,
+                               UnreadableReport report)
     : m_options(std::move(options)),
       m_report(std::move(report)),
-      m_converter(method, X, Y, n, Outside::Reject),
       m_reader(m_options.maxRecordBytes)
 {
-    assert(!m_options.columns.empty());
-    if (m_options.outside == OutsideRule::Extend)
-        m_extender.emplace(method, X, Y, n, Outside::Extend);
+    assert(!m_options.columns.empty() && !models.empty());
+    const std::size_t values = kBatchRows * m_options.columns.size();
+    for (const SourceModel& model : models)
+        m_lanes.push_back(std::make_unique<Lane>(method, model, m_options.outside == OutsideRule::Extend, values));
     // Until the first line has shown its delimiter, a quote after any of the
     // candidates opens a quoted cell.
     if (m_options.delimiter != Delimiter::Auto) {
         m_delimiter = DelimiterByte(m_options.delimiter);
         m_reader.SetSeparators(std::string_view(&m_delimiter, 1));
     }
-    const std::size_t values = kBatchRows * m_options.columns.size();
     m_rows.reserve(kBatchRows);
     m_kinds.reserve(values);
     m_xs.reserve(values);
-    m_ys.resize(values);
-    m_converted = std::make_unique<bool[]>(values);
     m_outsideXs.reserve(values);
-    m_outsideYs.resize(values);
-    m_outsideConverted = std::make_unique<bool[]>(values);
 }
 
 void DataTableConverter::Impl::Fail(DataTableErrorKind kind, std::string message)
@@ -246,9 +257,11 @@ void DataTableConverter::Impl::OnLongEnd(std::string_view lineEnd)
 {
     if (!m_longComment) {
         for (const std::size_t column : m_columns) {
-            *m_output += m_delimiter;
-            *m_output += m_missingCell;
-            ++m_summary.unreadable;
+            for (std::size_t lane = 0; lane < m_lanes.size(); ++lane) {
+                *m_output += m_delimiter;
+                *m_output += m_missingCell;
+                ++m_summary.unreadable;
+            }
             if (m_report) {
                 UnreadableCell cell;
                 cell.line = m_longLine;
@@ -293,7 +306,11 @@ bool DataTableConverter::Impl::FirstLine(const TableRecord& record)
     m_columnNames = cells;
     Flush();
     m_output->append(record.content);
-    for (const std::string& name : NameNewColumns(cells, m_columns.size(), m_options.names, m_options.baseName)) {
+    std::vector<std::string> baseNames;
+    for (std::size_t column = 0; column < m_columns.size(); ++column)
+        for (const auto& lane : m_lanes)
+            baseNames.push_back(m_lanes.size() > 1 ? m_options.baseName + '_' + lane->name : m_options.baseName);
+    for (const std::string& name : NameNewColumns(cells, m_options.names, baseNames)) {
         *m_output += m_delimiter;
         *m_output += CellText(name, m_delimiter);
     }
@@ -411,46 +428,53 @@ void DataTableConverter::Impl::Flush()
         return;
     std::string& output = *m_output;
     const std::size_t count = m_xs.size();
-    m_converter.Convert(m_xs.data(), m_ys.data(), m_converted.get(), count);
-    if (m_extender) {
-        m_outsideXs.clear();
-        for (std::size_t k = 0; k < count; ++k)
-            if (!m_converted[k])
-                m_outsideXs.push_back(m_xs[k]);
-        m_extender->Convert(m_outsideXs.data(), m_outsideYs.data(), m_outsideConverted.get(), m_outsideXs.size());
+    for (const auto& lane : m_lanes) {
+        lane->converter.Convert(m_xs.data(), lane->ys.data(), lane->converted.get(), count);
+        lane->outsideAt = 0;
+        if (lane->extender) {
+            m_outsideXs.clear();
+            for (std::size_t k = 0; k < count; ++k)
+                if (!lane->converted[k])
+                    m_outsideXs.push_back(m_xs[k]);
+            lane->extender->Convert(m_outsideXs.data(), lane->outsideYs.data(), lane->outsideConverted.get(),
+                                    m_outsideXs.size());
+        }
     }
     std::size_t number = 0;
-    std::size_t outside = 0;
     const std::size_t columns = m_columns.size();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         output.append(m_rows[r].content);
         for (std::size_t c = 0; c < columns; ++c) {
-            output += m_delimiter;
-            switch (m_kinds[r * columns + c]) {
-            case Kind::Number:
-                if (m_converted[number]) {
-                    ++m_summary.converted;
-                    AppendNumber(m_ys[number]);
-                } else {
-                    ++m_summary.outside;
-                    if (m_extender)
-                        AppendNumber(m_outsideYs[outside++]);
-                    else if (m_options.outside == OutsideRule::Error)
-                        output += "error";
-                    else
-                        output += m_missingCell;
+            const Kind kind = m_kinds[r * columns + c];
+            for (const auto& lane : m_lanes) {
+                output += m_delimiter;
+                switch (kind) {
+                case Kind::Number:
+                    if (lane->converted[number]) {
+                        ++m_summary.converted;
+                        AppendNumber(lane->ys[number]);
+                    } else {
+                        ++m_summary.outside;
+                        if (lane->extender)
+                            AppendNumber(lane->outsideYs[lane->outsideAt++]);
+                        else if (m_options.outside == OutsideRule::Error)
+                            output += "error";
+                        else
+                            output += m_missingCell;
+                    }
+                    break;
+                case Kind::Missing:
+                    ++m_summary.missing;
+                    output += m_missingCell;
+                    break;
+                case Kind::Unreadable:
+                    ++m_summary.unreadable;
+                    output += m_missingCell;
+                    break;
                 }
-                ++number;
-                break;
-            case Kind::Missing:
-                ++m_summary.missing;
-                output += m_missingCell;
-                break;
-            case Kind::Unreadable:
-                ++m_summary.unreadable;
-                output += m_missingCell;
-                break;
             }
+            if (kind == Kind::Number)
+                ++number;
         }
         output.append(m_rows[r].lineEnd);
     }
@@ -461,7 +485,13 @@ void DataTableConverter::Impl::Flush()
 
 DataTableConverter::DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                                        DataTableOptions options, UnreadableReport report)
-    : m_impl(std::make_unique<Impl>(method, X, Y, n, std::move(options), std::move(report)))
+    : DataTableConverter(method, {SourceModel{X, Y, n, std::string()}}, std::move(options), std::move(report))
+{
+}
+
+DataTableConverter::DataTableConverter(Interpolation method, std::vector<SourceModel> models,
+                                       DataTableOptions options, UnreadableReport report)
+    : m_impl(std::make_unique<Impl>(method, std::move(models), std::move(options), std::move(report)))
 {
 }
 
