@@ -10,6 +10,7 @@
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/label_font.h"
+#include "lomarek/model_table_command.h"
 #include "lomarek/option_reader.h"
 #include "lomarek/plot_figure.h"
 #include "lomarek/plot_frame.h"
@@ -33,6 +34,11 @@ constexpr const char* kUsage =
     "  --method M     linear (the default) or \"cubic spline\" (also: spline, cubic-spline)\n"
     "  --scale K      multiply every length by K, from 1 (the window's 350 pixels,\n"
     "                 the default) to 10; a PNG at 4 is 1400 pixels a side\n"
+    "  --table-depth COL, --table-age COL\n"
+    "                 read the model from these columns of a delimited table FILE\n"
+    "                 (with --table-header N, --table-delimiter D,\n"
+    "                 --table-decimal-comma, --table-na TOKEN, --table-depth-scale K,\n"
+    "                 --table-age-scale K, as lomarek-convert reads them)\n"
     "  -o, --output OUTPUT\n"
     "                 the figure to write (required); it is replaced only once\n"
     "                 it is complete\n"
@@ -44,6 +50,7 @@ struct Options {
     Interpolation method = Interpolation::Linear;
     double scale = 1;
     std::string output;
+    ModelTableCommand model;
 };
 
 CommandLine PlotCommandLine(Options& options)
@@ -51,7 +58,7 @@ CommandLine PlotCommandLine(Options& options)
     Option output = TextOption("-o", "an OUTPUT file", options.output);
     output.names.push_back("--output");
     output.required = true;
-    return {
+    CommandLine line = {
         "lomarek-plot",
         kUsage,
         {
@@ -70,12 +77,19 @@ CommandLine PlotCommandLine(Options& options)
             output,
         },
         nullptr,
-        [&options](const std::vector<std::string>&) -> UsageProblem {
+        [&options](const std::vector<std::string>& given) -> UsageProblem {
+            if (auto problem = CheckModelTableOptions(options.model, given))
+                return problem;
+            if (options.model.table.ageColumns.size() > 1)
+                return "lomarek-plot takes one '--table-age'";
             if (!FigureFormatOf(QFile::decodeName(options.output.c_str())))
                 return "the OUTPUT " + QuotedText(options.output) + " must end in .png, .svg or .pdf";
             return std::nullopt;
         },
     };
+    for (Option& option : ModelTableOptionList(options.model))
+        line.options.push_back(std::move(option));
+    return line;
 }
 
 } // namespace
@@ -87,8 +101,15 @@ int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream&
         return *status;
 
     DepthAgeTable table;
-    const LoadResult loaded = LoadSettingFile(options.table, table);
-    if (!loaded.ok()) {
+    if (options.model.byColumn()) {
+        // A table by column may come through a pipe (--table <(...)).
+        auto model = LoadModelTable("lomarek-plot", options.table, options.model.table, OpenInputFile, err);
+        if (!model)
+            return 1;
+        table.m_depths = std::move(model->depths);
+        table.m_ages = std::move(model->ages.front());
+        table.m_nPoints = static_cast<std::uint32_t>(table.m_depths.size());
+    } else if (const LoadResult loaded = LoadSettingFile(options.table, table); !loaded.ok()) {
         err << DescribeLoadError(options.table, loaded) << "\n";
         return 1;
     }
