@@ -217,7 +217,9 @@ std::string WithLineEnds(std::string report, bool crlf)
 // --check on a model read by column: each age column checked as a table.
 int RunModelCheck(const Options& options, const InputOpener& openInput, OutputSink& output, std::ostream& err)
 {
-    const auto model = LoadModelTable("lomarek-convert", options.table, options.model.table, openInput, err);
+    ModelTableOptions tableOptions = options.model.table;
+    tableOptions.rowLines = true;
+    const auto model = LoadModelTable("lomarek-convert", options.table, tableOptions, openInput, err);
     if (!model)
         return 1;
     std::vector<DepthAgeTable> tables = TablesOf(*model);
@@ -347,20 +349,28 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         return options.model.byColumn() ? RunModelCheck(options, openInput, output, err)
                                         : RunCheck(options, output, err);
 
-    // The model: the tie points of a setting file, or one table per age column.
-    std::vector<DepthAgeTable> tables(1);
-    std::vector<std::string> modelNames(1);
+    // The model: the tie points of a setting file, or the columns of a table,
+    // one source per age column over the one depth column.
+    DepthAgeTable settingFile;
+    ModelTable columns;
+    std::vector<SourceModel> models;
     if (options.model.byColumn()) {
         auto model = LoadModelTable("lomarek-convert", options.table, options.model.table, openInput, err);
         if (!model)
             return 1;
-        tables = TablesOf(*model);
-        modelNames = model->ageNames;
-    } else if (const LoadResult loaded = LoadSettingFile(options.table, tables[0]); !loaded.ok()) {
+        columns = std::move(*model);
+        const auto n = static_cast<std::uint32_t>(columns.depths.size());
+        for (std::size_t k = 0; k < columns.ages.size(); ++k)
+            models.push_back({columns.depths.data(), columns.ages[k].data(), n, columns.ageNames[k]});
+    } else if (const LoadResult loaded = LoadSettingFile(options.table, settingFile); loaded.ok()) {
+        models.push_back({settingFile.m_depths.data(), settingFile.m_ages.data(), settingFile.m_nPoints, std::string()});
+    } else {
         err << DescribeLoadError(options.table, loaded) << "\n";
         return 1;
     }
-    const DepthAgeTable& table = tables[0];
+    if (options.toDepth)
+        for (SourceModel& model : models)
+            std::swap(model.X, model.Y);
 
     std::unique_ptr<InputStream> opened;
     InputStream* input = &standardInput;
@@ -381,21 +391,11 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         return 1;
     }
 
-    const std::vector<double>& X = options.toDepth ? table.m_ages : table.m_depths;
-    const std::vector<double>& Y = options.toDepth ? table.m_depths : table.m_ages;
-    if (!options.columns.empty()) {
-        std::vector<SourceModel> models;
-        for (std::size_t k = 0; k < tables.size(); ++k) {
-            const DepthAgeTable& each = tables[k];
-            models.push_back(options.toDepth ? SourceModel{each.m_ages.data(), each.m_depths.data(), each.m_nPoints,
-                                                           modelNames[k]}
-                                             : SourceModel{each.m_depths.data(), each.m_ages.data(), each.m_nPoints,
-                                                           modelNames[k]});
-        }
+    if (!options.columns.empty())
         return ConvertTable(options, std::move(models), *input, inputName, output, err);
-    }
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
-    ValueListConverter converter(options.method, X.data(), Y.data(), table.m_nPoints,
+    const SourceModel& model = models.front();
+    ValueListConverter converter(options.method, model.X, model.Y, model.n,
                                  options.crlf ? LineEnd::CrLf : LineEnd::Lf,
                                  outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject,
                                  outside == OutsideRule::Missing ? options.missing.value_or("NA") : "error");

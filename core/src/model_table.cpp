@@ -214,6 +214,7 @@ private:
         for (const std::size_t column : m_columns)
             m_cellsNeeded = std::max(m_cellsNeeded, column + 1);
         m_deciding = !m_options.decimalComma && m_delimiter == ';';
+        m_values.resize(m_columns.size());
     }
 
     std::string ColumnName(std::size_t column) const
@@ -239,21 +240,21 @@ private:
         SplitCells(record.text, m_delimiter, m_cellsNeeded, m_raw);
         const std::size_t ages = m_options.ageColumns.size();
         const bool hasError = !m_options.ageErrorColumn.empty();
-        m_values.assign(m_columns.size(), 0);
         bool missing = false;
         for (std::size_t k = 0; k < m_columns.size(); ++k) {
             const std::size_t column = m_columns[k];
             const std::string_view text = column < m_raw.size() ? CellValue(m_raw[column], m_scratch) : std::string_view();
-            if (IsMissingToken(text, m_options.naTokens)) {
-                m_values[k] = std::numeric_limits<double>::quiet_NaN();
-                if (!(hasError && k == m_columns.size() - 1))
-                    missing = true;
+            // The usual cell, a number, is read first: no built-in missing
+            // token is a number, though a --table-na token may be.
+            const bool token = !m_options.naTokens.empty() && IsMissingToken(text, m_options.naTokens);
+            if (!token && ReadWholeNumber(text, m_mark, m_values[k], m_numberScratch))
                 continue;
-            }
-            if (!IsWholeNumber(text, m_mark))
+            if (!token && !IsMissingToken(text, {}))
                 return Fail(record.line, "column " + ColumnName(column) + ": " +
                                              QuotedCell(text.substr(0, kQuotedText)) + " is not a number");
-            m_values[k] = ReadNumber(text, m_mark, m_numberScratch);
+            m_values[k] = std::numeric_limits<double>::quiet_NaN();
+            if (!(hasError && k == m_columns.size() - 1))
+                missing = true;
         }
         if (missing) {
             if (m_model.leftOutRows++ == 0)
@@ -265,7 +266,8 @@ private:
             m_model.ages[k].push_back(m_values[1 + k] * m_options.ageScale);
         if (hasError)
             m_model.ageErrors.push_back(m_values.back() * m_options.ageScale);
-        m_model.rowLines.push_back(record.line);
+        if (m_options.rowLines)
+            m_model.rowLines.push_back(record.line);
     }
 
     ModelTableOptions m_options;

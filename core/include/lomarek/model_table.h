@@ -35,6 +35,8 @@ struct ModelTableOptions {
     double depthScale = 1;
     double ageScale = 1;
     std::size_t maxRecordBytes = std::size_t{1} << 20;
+    // Keeps the line of each row (ModelTable::rowLines), for a check.
+    bool rowLines = false;
 };
 
 // The model: one row per line with a depth and every age.
@@ -44,7 +46,7 @@ struct ModelTable {
     // Empty without an error column; else as long as depths, NaN where the
     // row gives no error (HasAgeError).
     std::vector<double> ageErrors;
-    std::vector<std::uint64_t> rowLines; // the line each row came from
+    std::vector<std::uint64_t> rowLines; // the line each row came from, when asked for
     std::string depthName;               // the header's names; the wanted text without a header
     std::vector<std::string> ageNames;
     std::uint64_t headerLine = 0;   // 0 without a header
