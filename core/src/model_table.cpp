@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "lomarek/stream_io.h"
 #include "lomarek/table_columns.h"
 #include "lomarek/table_records.h"
 
@@ -52,10 +53,13 @@ public:
     explicit Impl(ModelTableOptions options) : m_options(std::move(options)), m_reader(m_options.maxRecordBytes)
     {
         m_reader.SetBlockComments(true);
-        if (m_options.delimiter != Delimiter::Auto) {
+        // Before the header a quote opens a quoted cell only at a line's
+        // start or after the given delimiter: free text ("the "LK core) must
+        // not swallow the lines after it.
+        if (m_options.delimiter != Delimiter::Auto)
             m_delimiter = DelimiterByte(m_options.delimiter);
-            m_reader.SetSeparators(std::string_view(&m_delimiter, 1));
-        }
+        m_reader.SetSeparators(m_options.delimiter != Delimiter::Auto ? std::string_view(&m_delimiter, 1)
+                                                                      : std::string_view());
         m_wanted.push_back(m_options.depthColumn);
         m_wanted.insert(m_wanted.end(), m_options.ageColumns.begin(), m_options.ageColumns.end());
         if (!m_options.ageErrorColumn.empty())
@@ -315,6 +319,20 @@ ModelTableResult ReadModelTable(std::string_view bytes, const ModelTableOptions&
 {
     MemorySource source(bytes);
     return ReadModelTable(source, options);
+}
+
+ModelTableResult ReadModelTableFile(const std::string& path, const ModelTableOptions& options)
+{
+    ModelTableResult result;
+    OpenedInput file = OpenInputFile(path);
+    if (!file.stream) {
+        result.error = ModelTableError{0, "cannot open the table: " + file.error};
+        return result;
+    }
+    result = ReadModelTable(*file.stream, options);
+    if (result.error && result.error->message == "cannot read the table")
+        result.error->message += ": " + file.stream->ErrorText();
+    return result;
 }
 
 ModelTableResult ReadModelTable(ByteSource& source, const ModelTableOptions& options)

@@ -97,6 +97,8 @@ std::vector<Case> Cases()
         {"free_text_preamble", "Ice core XY\nages from layer counting, see notes, p. 3\n\ndepth age\n10 100\n20 NaN\n30 300\n",
          Options("depth", {"age"}),
          "10 30 | 100 300 ; header 4, skipped 3, left out 1 at 6, depth/age"},
+        {"quote_in_free_text", "Core LK-07, the \"upper unit\nends at 2 m\ndepth,age\n1,10\n2,20\n",
+         Options("depth", {"age"}), "1 2 | 10 20 ; header 3, skipped 2, left out 0 at 0, depth/age"},
         {"header_given_with_names_holding_spaces", "Site X\nTop Depth  Ice Age\n  1.0   100\n  2.0   200\n",
          Options("1", {"2"}, [](auto& o) { o.headerLine = 2; }),
          "1 2 | 100 200 ; header 2, skipped 1, left out 0 at 0, Top/Depth"},
@@ -140,6 +142,21 @@ TEST(ModelTableReader, ReadsEachShapeInPiecesOfEverySize)
         for (std::size_t piece = 1; piece <= c.input.size(); ++piece)
             EXPECT_EQ(ReadInPieces(c.input, c.options, piece), c.expected) << c.name << ", pieces of " << piece;
     }
+}
+
+TEST(ModelTableReader, FromAPath)
+{
+    ModelTableOptions options = Options("depth", {"median"}, [](auto& o) { o.depthScale = 0.01; });
+    const ModelTableResult read = ReadModelTableFile(LOMAREK_EXAMPLES_DIR "/lk07-age-model.txt", options);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.model.depths.size(), 13u);
+    EXPECT_EQ(read.model.ages[0].back(), 9350);
+    const ModelTableResult absent = ReadModelTableFile("/nonexistent/model.txt", options);
+    ASSERT_FALSE(absent.ok());
+    EXPECT_EQ(absent.error->message, "cannot open the table: No such file or directory");
+    const ModelTableResult directory = ReadModelTableFile(LOMAREK_EXAMPLES_DIR, options);
+    ASSERT_FALSE(directory.ok());
+    EXPECT_EQ(directory.error->message, "cannot read the table: Is a directory");
 }
 
 TEST(ModelTableReader, Notes)

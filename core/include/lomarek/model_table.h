@@ -106,5 +106,8 @@ struct ModelTableResult {
 // a source that fails to read gives the error "cannot read the table".
 ModelTableResult ReadModelTable(std::string_view bytes, const ModelTableOptions& options);
 ModelTableResult ReadModelTable(ByteSource& source, const ModelTableOptions& options);
+// From a path (UTF-8; a file, a pipe or a FIFO): "cannot open the table:
+// REASON" or "cannot read the table: REASON" when it cannot be read.
+ModelTableResult ReadModelTableFile(const std::string& path, const ModelTableOptions& options);
 
 } // namespace lomarek
