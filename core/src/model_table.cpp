@@ -221,6 +221,16 @@ private:
         m_values.resize(m_columns.size());
     }
 
+    // A first row that fails may mean that a line of free text holding the
+    // names was taken for the header.
+    std::string FirstRowHint() const
+    {
+        if (m_model.headerLine == 0 || m_options.headerLine > 0 || !m_model.depths.empty() || m_model.leftOutRows > 0)
+            return std::string();
+        return " (the header was taken to be line " + std::to_string(m_model.headerLine) +
+               "; --table-header N names another)";
+    }
+
     std::string ColumnName(std::size_t column) const
     {
         return column < m_names.size() ? QuotedCell(m_names[column]) : std::to_string(column + 1);
@@ -255,7 +265,8 @@ private:
                 continue;
             if (!token && !IsMissingToken(text, {}))
                 return Fail(record.line, "column " + ColumnName(column) + ": " +
-                                             QuotedCell(text.substr(0, kQuotedText)) + " is not a number");
+                                             QuotedCell(text.substr(0, kQuotedText)) + " is not a number" +
+                                             FirstRowHint());
             m_values[k] = std::numeric_limits<double>::quiet_NaN();
             if (!(hasError && k == m_columns.size() - 1))
                 missing = true;

@@ -85,6 +85,10 @@ std::vector<Case> Cases()
          "2 7 | 20 70 ; header 1, skipped 0, left out 6 at 2, depth/age"},
         {"text_is_an_error", "depth,age\n1,10\n2,abc\n", Options("depth", {"age"}),
          "m:3: column \"age\": \"abc\" is not a number"},
+        {"free_text_taken_for_the_header", "Depth and age of core LK-07\ndepth,age\n1,10\n2,20\n",
+         Options("depth", {"age"}),
+         "m:2: column \"Depth\": \"depth,age\" is not a number (the header was taken to be line 1; "
+         "--table-header N names another)"},
         {"unlisted_token_is_an_error", "depth,age\n1,10\n2,-999\n3,x\n", Options("depth", {"age"}),
          "m:4: column \"age\": \"x\" is not a number"},
         {"hash_preamble_tabs_crlf", "# Site: LK-07\r\n# \"quoted\r\n\r\nDepth [m]\tAge [ka]\r\n0.1\t1.5\r\n0.2\t2.5\r\n",
