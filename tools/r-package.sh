@@ -13,12 +13,14 @@
 #   tools/r-package.sh bench DIR      installs it and times it beside approx()
 #   tools/r-package.sh docs           renews r/man and r/NAMESPACE from the
 #                                     roxygen comments in r/R (needs roxygen2)
+#   tools/r-package.sh docs-check     fails when r/man or r/NAMESPACE differ
+#                                     from what the comments make
 #
 # Compilers run through ccache when it is there, so that a check after a test
 # compiles nothing anew.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-command=${1:?usage: tools/r-package.sh stage|test|check|bench|docs [DIR]}
+command=${1:?usage: tools/r-package.sh stage|test|check|bench|docs|docs-check [DIR]}
 
 # The one version of the project, that of its CMake project.
 version=$(sed -n 's/^project(Lomarek VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
@@ -100,15 +102,21 @@ bench)
   install "$dir"
   R_LIBS="$dir/library" Rscript "$root/bench/r_bench.R"
   ;;
-docs)
+docs | docs-check)
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
   stage "$dir"
+  rm -rf "$dir/lomarek/man"
   Rscript -e 'roxygen2::roxygenise(commandArgs(TRUE)[1], roclets = c("rd", "namespace"), load_code = "source")' \
-    "$dir/lomarek"
-  rm -rf "$root/r/man"
-  cp -r "$dir/lomarek/man" "$root/r/man"
-  cp "$dir/lomarek/NAMESPACE" "$root/r/NAMESPACE"
+    "$dir/lomarek" > "$dir/roxygen.log" 2>&1 || { cat "$dir/roxygen.log" >&2; exit 1; }
+  if [[ $command == docs-check ]]; then
+    diff -r "$root/r/man" "$dir/lomarek/man" && diff "$root/r/NAMESPACE" "$dir/lomarek/NAMESPACE" ||
+      { echo "r-package: r/man or r/NAMESPACE is out of date: run make r-docs" >&2; exit 1; }
+  else
+    rm -rf "$root/r/man"
+    cp -r "$dir/lomarek/man" "$root/r/man"
+    cp "$dir/lomarek/NAMESPACE" "$root/r/NAMESPACE"
+  fi
   ;;
 *)
   echo "r-package: unknown command $command" >&2
