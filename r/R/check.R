@@ -47,7 +47,7 @@ check_table <- function(path, method = c("linear", "cubic spline")) {
     fail(call, paste0(checked$error, if (nzchar(checked$report)) "\n", sub("\n$", "", checked$report)))
   }
   findings <- data.frame(line = checked$line, kind = checked$kind, message = checked$message)
-  structure(findings, class = c("lomarek_check", "data.frame"), report = checked$report,
+  structure(findings, class = c("lomarek_check", "data.frame"), file = path, report = checked$summary,
             summary = list(rows = length(checked$depths), depth = checked$depth, age = checked$age,
                            rate = checked$rate, warnings = checked$warnings, notes = checked$notes))
 }
@@ -55,23 +55,26 @@ check_table <- function(path, method = c("linear", "cubic spline")) {
 #' Print the findings of a setting file's check
 #'
 #' Shows the report of `lomarek-convert --check`: one line per finding, then
-#' the summary. A data frame of findings cut down by subsetting prints as a
-#' data frame.
+#' the summary of the whole file. Findings picked out by subsetting rows are
+#' shown with the same summary; a data frame without the columns `line`,
+#' `kind` and `message` prints as a data frame.
 #'
 #' @param x A `lomarek_check` from [check_table()].
 #' @param ... Passed on to the data frame's print method.
 #' @return `x`, invisibly.
 #' @examples
 #' path <- tempfile(fileext = ".txt")
-#' writeLines(c("0 0", "10 1000", "20 3000"), path)
-#' print(check_table(path))
+#' writeLines(c("0 0", "10 1000", "15 900", "20 3000"), path)
+#' findings <- check_table(path)
+#' findings
+#' findings[findings$line == 3, ]
 #' @export
 print.lomarek_check <- function(x, ...) {
-  report <- attr(x, "report")
-  if (is.null(report)) {
+  summary <- attr(x, "report")
+  if (is.null(summary) || !all(c("line", "kind", "message") %in% names(x))) {
     NextMethod()
   } else {
-    cat(report)
+    cat(sprintf("%s:%.0f: %s: %s\n", attr(x, "file"), x$line, x$kind, x$message), summary, sep = "")
   }
   invisible(x)
 }

@@ -16,11 +16,14 @@
 }
 \description{
 Shows the report of `lomarek-convert --check`: one line per finding, then
-the summary. A data frame of findings cut down by subsetting prints as a
-data frame.
+the summary of the whole file. Findings picked out by subsetting rows are
+shown with the same summary; a data frame without the columns `line`,
+`kind` and `message` prints as a data frame.
 }
 \examples{
 path <- tempfile(fileext = ".txt")
-writeLines(c("0 0", "10 1000", "20 3000"), path)
-print(check_table(path))
+writeLines(c("0 0", "10 1000", "15 900", "20 3000"), path)
+findings <- check_table(path)
+findings
+findings[findings$line == 3, ]
 }

@@ -76,6 +76,14 @@ Rcpp::List ColumnSummary(const lomarek::ColumnSummary& column)
                               Rcpp::Named("direction") = DirectionName(column.direction));
 }
 
+// The lines of the --check report after the findings: they describe the
+// whole file, whichever findings are shown with them.
+std::string SummaryReport(const std::string& name, lomarek::TableCheck check)
+{
+    check.findings.clear();
+    return lomarek::FormatCheckReport(name, check);
+}
+
 } // namespace
 
 // The values converted from one column of the table to the other, with the
@@ -149,7 +157,8 @@ Rcpp::List CheckSettingFile(std::string path, std::string name, std::string meth
         Rcpp::Named("loaded") = check.load.ok(), Rcpp::Named("line") = lines, Rcpp::Named("kind") = kinds,
         Rcpp::Named("message") = messages, Rcpp::Named("warnings") = static_cast<double>(check.warnings),
         Rcpp::Named("notes") = static_cast<double>(check.notes),
-        Rcpp::Named("report") = Rcpp::String(lomarek::FormatCheckReport(name, check), CE_UTF8));
+        Rcpp::Named("report") = Rcpp::String(lomarek::FormatCheckReport(name, check), CE_UTF8),
+        Rcpp::Named("summary") = Rcpp::String(SummaryReport(name, check), CE_UTF8));
     if (!check.load.ok()) {
         result["error"] = Rcpp::String(lomarek::DescribeLoadError(name, check.load), CE_UTF8);
         return result;

@@ -78,6 +78,16 @@ test_that("check_table lists the findings with their lines and kinds, and the su
                                                fixed = TRUE))
 })
 
+test_that("findings picked out of a check print with the file's summary", {
+  path <- bytes_file(lk07, "core.txt")
+  check <- withr::with_dir(dirname(path), check_table("core.txt"))
+  expect_identical(capture.output(print(check[2, ])), lk07_report[-1])
+  expect_identical(capture.output(print(check[check$kind == "note", ])), lk07_report[3:5])
+  columns <- capture.output(print(check[, c("line", "message")]))
+  expect_match(columns[1], "^ +line +message")
+  expect_false(any(grepl("core.txt:", columns, fixed = TRUE)))
+})
+
 test_that("check_table gives the spline's notes with the cubic spline only", {
   path <- bytes_file("0 0\n1 10\n1.1 20\n10 30\n")
   expect_identical(nrow(check_table(path)), 0L)
