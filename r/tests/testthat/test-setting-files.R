@@ -84,7 +84,7 @@ test_that("findings picked out of a check print with the file's summary", {
   expect_identical(capture.output(print(check[2, ])), lk07_report[-1])
   expect_identical(capture.output(print(check[check$kind == "note", ])), lk07_report[3:5])
   columns <- capture.output(print(check[, c("line", "message")]))
-  expect_match(columns[1], "^ +line +message")
+  expect_true(any(grepl("a decimal comma cuts the depth short", columns, fixed = TRUE)))
   expect_false(any(grepl("core.txt:", columns, fixed = TRUE)))
 })
 
