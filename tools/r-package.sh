@@ -65,7 +65,7 @@ compilers() {
   export R_MAKEVARS_USER=$makevars MAKEFLAGS=-j${JOBS:-2}
 }
 
-install() {
+install_package() {
   local dir=$1
   stage "$dir"
   compilers "$dir"
@@ -80,7 +80,7 @@ stage)
   ;;
 test)
   dir=$(mkdir -p "${2:?DIR}" && cd "$2" && pwd)
-  install "$dir"
+  install_package "$dir"
   [[ -z "${3:-}" ]] || export LOMAREK_CONVERT=$3
   cd "$dir/lomarek/tests"
   R_LIBS="$dir/library" Rscript -e 'testthat::test_dir("testthat", package = "lomarek", load_package = "installed", stop_on_failure = TRUE)'
@@ -99,7 +99,7 @@ check)
   ;;
 bench)
   dir=$(mkdir -p "${2:?DIR}" && cd "$2" && pwd)
-  install "$dir"
+  install_package "$dir"
   R_LIBS="$dir/library" Rscript "$root/bench/r_bench.R"
   ;;
 docs | docs-check)
