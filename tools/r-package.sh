@@ -22,7 +22,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 command=${1:?usage: tools/r-package.sh stage|test|check|bench|docs|docs-check [DIR]}
 
-# The one version of the project, that of its CMake project.
+# The one version of the project, that of its CMake project, which CMake
+# also writes into core's version.h.
 version=$(sed -n 's/^project(Lomarek VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [[ -n "$version" ]] || { echo "r-package: no version in CMakeLists.txt" >&2; exit 1; }
 
@@ -40,6 +41,7 @@ stage() {
   cp "$root"/core/src/*.cpp "$fresh/src/"
   mkdir -p "$fresh/src/lomarek"
   cp "$root"/core/include/lomarek/*.h "$fresh/src/lomarek/"
+  sed "s/@PROJECT_VERSION@/$version/g" "$root/core/version.h.in" > "$fresh/src/lomarek/version.h"
   sed -i "/^Package:/a Version: $version" "$fresh/DESCRIPTION"
   Rscript -e 'invisible(Rcpp::compileAttributes(commandArgs(TRUE)[1]))' "$fresh"
   # Sources gone from the tree go from the copy; built objects stay.
