@@ -9,41 +9,40 @@ check_table(path, method = c("linear", "cubic spline"))
 \arguments{
 \item{path}{The setting file's name.}
 
-\item{method}{`"linear"` or `"cubic spline"`: the notes on the spline's
-curve come only with `"cubic spline"`; the warnings are the same for
+\item{method}{\code{"linear"} or \code{"cubic spline"}: the notes on the spline's
+curve come only with \code{"cubic spline"}; the warnings are the same for
 both.}
 }
 \value{
-A data frame of class `lomarek_check` with one row per finding, in
-  the order of the file's lines: `line` (counting every line of the file
-  from 1), `kind` (`"warning"` or `"note"`) and `message`. Its attribute
-  `summary` is a list: `rows`; `depth` and `age`, each a list of `range`
-  (least and largest value) and `direction` (`"increasing"`,
-  `"decreasing"`, `"changing direction"` or `"constant"`); `rate`, the
-  least, median and largest sedimentation rate (depth per unit of age,
-  `NA` when no interval has one); `warnings` and `notes`, the counts.
-  Printing it shows the converter's report.
+A data frame of class \code{lomarek_check} with one row per finding, in
+the order of the file's lines: \code{line} (counting every line of the file
+from 1), \code{kind} (\code{"warning"} or \code{"note"}) and \code{message}. Its attribute
+\code{summary} is a list: \code{rows}; \code{depth} and \code{age}, each a list of \code{range}
+(least and largest value) and \code{direction} (\code{"increasing"},
+\code{"decreasing"}, \code{"changing direction"} or \code{"constant"}); \code{rate}, the
+least, median and largest sedimentation rate (depth per unit of age,
+\code{NA} when no interval has one); \code{warnings} and \code{notes}, the counts.
+Printing it shows the converter's report.
 }
 \description{
 Reads a setting file exactly as a conversion does and lists what may give
-wrong values: the findings of `lomarek-convert --check`.
+wrong values: the findings of \code{lomarek-convert --check}.
 }
 \details{
 Warnings: a field with text after its number, with no number, or cut by a
 decimal comma; a line whose space separator wins over a tab or comma (or
 tab over comma); equal neighbouring values in either column; a column that
-decreases (every conversion from it gives `NA`), turns direction, or has an
+decreases (every conversion from it gives \code{NA}), turns direction, or has an
 interval that no value reaches because the first matching interval wins;
 negative (age reversal), zero, infinite or undefined sedimentation rates; a
 byte-order mark, a Ctrl-Z, carriage returns without line feeds. Notes, with
-`method = "cubic spline"` only: the age ranges where the spline's curve of
+\code{method = "cubic spline"} only: the age ranges where the spline's curve of
 depth over age turns back, and the depths where the depth-to-age spline
 goes beyond the two tie ages of its interval.
 }
 \section{Errors}{
  A file that cannot be loaded is an error with the
-  converter's message (`Depth-Age Setting File Error: core.txt: line 4 has
-  no space, tab or comma`), followed by the findings up to that line.
+converter's message (\verb{Depth-Age Setting File Error: core.txt: line 4 has no space, tab or comma}), followed by the findings up to that line.
 }
 
 \examples{
@@ -55,5 +54,5 @@ findings$message
 attr(findings, "summary")$rate
 }
 \seealso{
-[read_lomarek_table()]
+\code{\link[=read_lomarek_table]{read_lomarek_table()}}
 }

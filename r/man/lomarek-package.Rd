@@ -8,13 +8,15 @@
 \description{
 Puts core depths on an age scale, and ages on a depth scale, through a
 table of tie points by linear or cubic-spline interpolation. The numbers
-are those of the Lomarek window and of `lomarek-convert`, bit for bit: the
+are those of the Lomarek window and of \code{lomarek-convert}, bit for bit: the
 package runs the same compiled functions.
 }
 \details{
-* [lomarek_table()] and [read_lomarek_table()] make a table;
-* [to_age()] and [to_depth()] convert numeric vectors;
-* [check_table()] lists what in a setting file may give wrong values.
+\itemize{
+\item \code{\link[=lomarek_table]{lomarek_table()}} and \code{\link[=read_lomarek_table]{read_lomarek_table()}} make a table;
+\item \code{\link[=to_age]{to_age()}} and \code{\link[=to_depth]{to_depth()}} convert numeric vectors;
+\item \code{\link[=check_table]{check_table()}} lists what in a setting file may give wrong values.
+}
 }
 \seealso{
 Useful links:

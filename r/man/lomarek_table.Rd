@@ -9,15 +9,15 @@ lomarek_table(depths, ages, sort = FALSE)
 \arguments{
 \item{depths, ages}{Numeric vectors of one length, at least two: the depths
 and ages of the tie points. Integers are taken as doubles; no element may
-be `NA`.}
+be \code{NA}.}
 
-\item{sort}{`FALSE` keeps the rows in the order given, as a setting file
-does; `TRUE` orders them by depth, rows of equal depth in the order
+\item{sort}{\code{FALSE} keeps the rows in the order given, as a setting file
+does; \code{TRUE} orders them by depth, rows of equal depth in the order
 given.}
 }
 \value{
-A `lomarek_table`: a list of the double vectors `depths` and
-  `ages`. [as.data.frame()] gives its columns `depth` and `age`.
+A \code{lomarek_table}: a list of the double vectors \code{depths} and
+\code{ages}. \code{\link[=as.data.frame]{as.data.frame()}} gives its columns \code{depth} and \code{age}.
 }
 \description{
 Makes a table of tie points (a depth-age model) from a vector of depths
@@ -40,6 +40,6 @@ to_depth(model, 2000)
 lomarek_table(c(20, 0, 10), c(3000, 0, 1000), sort = TRUE)
 }
 \seealso{
-[read_lomarek_table()] to read a setting file, [to_age()] and
-  [to_depth()] to convert.
+\code{\link[=read_lomarek_table]{read_lomarek_table()}} to read a setting file, \code{\link[=to_age]{to_age()}} and
+\code{\link[=to_depth]{to_depth()}} to convert.
 }

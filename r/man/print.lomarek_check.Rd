@@ -7,18 +7,18 @@
 \method{print}{lomarek_check}(x, ...)
 }
 \arguments{
-\item{x}{A `lomarek_check` from [check_table()].}
+\item{x}{A \code{lomarek_check} from \code{\link[=check_table]{check_table()}}.}
 
 \item{...}{Passed on to the data frame's print method.}
 }
 \value{
-`x`, invisibly.
+\code{x}, invisibly.
 }
 \description{
-Shows the report of `lomarek-convert --check`: one line per finding, then
+Shows the report of \code{lomarek-convert --check}: one line per finding, then
 the summary of the whole file. Findings picked out by subsetting rows are
-shown with the same summary; a data frame without the columns `line`,
-`kind` and `message` prints as a data frame.
+shown with the same summary; a data frame without the columns \code{line},
+\code{kind} and \code{message} prints as a data frame.
 }
 \examples{
 path <- tempfile(fileext = ".txt")

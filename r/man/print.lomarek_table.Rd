@@ -7,14 +7,14 @@
 \method{print}{lomarek_table}(x, n = 10, ...)
 }
 \arguments{
-\item{x}{A `lomarek_table`.}
+\item{x}{A \code{lomarek_table}.}
 
 \item{n}{How many rows to show at most.}
 
 \item{...}{Passed on to the data frame's print method.}
 }
 \value{
-`x`, invisibly.
+\code{x}, invisibly.
 }
 \description{
 Shows the number of rows, the file a table was read from, and its first

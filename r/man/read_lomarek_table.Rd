@@ -10,26 +10,23 @@ read_lomarek_table(path)
 \item{path}{The file's name.}
 }
 \value{
-A `lomarek_table`, as [lomarek_table()] makes, that remembers its
-  file.
+A \code{lomarek_table}, as \code{\link[=lomarek_table]{lomarek_table()}} makes, that remembers its
+file.
 }
 \description{
 Reads a depth-age setting file exactly as the Lomarek window and
-`lomarek-convert` do: one tie point per line, the depth, a separator, the
+\code{lomarek-convert} do: one tie point per line, the depth, a separator, the
 age. The separator is a space; a line without any space uses a tab, and a
-line with neither a comma. Lines that begin with `//` are comments, empty
+line with neither a comma. Lines that begin with \verb{//} are comments, empty
 lines are skipped, and a table needs at least two rows.
 }
 \details{
-The reader is forgiving: a field that is not a number reads as 0, `1,37
-1290` gives the row (1, 1290). Where the file holds such things, a warning
-counts them and shows the first; [check_table()] lists them all.
+The reader is forgiving: a field that is not a number reads as 0, \verb{1,37 1290} gives the row (1, 1290). Where the file holds such things, a warning
+counts them and shows the first; \code{\link[=check_table]{check_table()}} lists them all.
 }
 \section{Errors}{
  A file that cannot be loaded is an error with the
-  converter's message, for example `Depth-Age Setting File Error: core.txt:
-  line 4 has no space, tab or comma` or `Depth-Age Setting File Error:
-  core.txt: cannot be opened`.
+converter's message, for example \verb{Depth-Age Setting File Error: core.txt: line 4 has no space, tab or comma} or \verb{Depth-Age Setting File Error: core.txt: cannot be opened}.
 }
 
 \examples{
@@ -40,5 +37,5 @@ model
 to_age(model, c(0.2, 0.5, 1.2))
 }
 \seealso{
-[check_table()], [to_age()]
+\code{\link[=check_table]{check_table()}}, \code{\link[=to_age]{to_age()}}
 }

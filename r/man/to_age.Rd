@@ -20,38 +20,38 @@ to_depth(
 )
 }
 \arguments{
-\item{table}{A `lomarek_table`, from [lomarek_table()] or
-[read_lomarek_table()].}
+\item{table}{A \code{lomarek_table}, from \code{\link[=lomarek_table]{lomarek_table()}} or
+\code{\link[=read_lomarek_table]{read_lomarek_table()}}.}
 
 \item{depths, ages}{A numeric vector (integers are taken as doubles) of
 the values to convert, of any length.}
 
-\item{method}{`"linear"` or `"cubic spline"`.}
+\item{method}{\code{"linear"} or \code{"cubic spline"}.}
 
 \item{outside}{What a value that no interval of the table contains gives
-(where `lomarek-convert` writes `error`): `"na"` gives `NA`; `"error"`
+(where \code{lomarek-convert} writes \code{error}): \code{"na"} gives \code{NA}; \code{"error"}
 stops with an error naming the first such value and its position;
-`"extend"` converts it on the end segment (or end cubic) extended, as
+\code{"extend"} converts it on the end segment (or end cubic) extended, as
 the plot's curve extends it.}
 }
 \value{
 A double vector of the input's length, with its names and
-  dimensions. `NA` and `NaN` inputs come back as they are, whatever
-  `outside` says. Where the table repeats a value in consecutive rows, a
-  value on that interval may give `NaN` or an infinity, as the converter's
-  `nan` and `inf`.
+dimensions. \code{NA} and \code{NaN} inputs come back as they are, whatever
+\code{outside} says. Where the table repeats a value in consecutive rows, a
+value on that interval may give \code{NaN} or an infinity, as the converter's
+\code{nan} and \code{inf}.
 }
 \description{
-`to_age()` gives the age at each depth, `to_depth()` the depth at each
+\code{to_age()} gives the age at each depth, \code{to_depth()} the depth at each
 age, through the tie points of a table. The numbers are those of the
-Lomarek window and of `lomarek-convert`, bit for bit: where the converter
-writes `12.345678`, `sprintf("%f", to_age(...))` gives the same text.
+Lomarek window and of \code{lomarek-convert}, bit for bit: where the converter
+writes \code{12.345678}, \code{sprintf("\%f", to_age(...))} gives the same text.
 }
 \details{
 Each value is looked up in the first interval of the source column (the
-depths for `to_age()`, the ages for `to_depth()`) that contains it, both
-ends included, in the order of the table's rows. `"linear"` interpolates
-on the straight line between the interval's tie points; `"cubic spline"`
+depths for \code{to_age()}, the ages for \code{to_depth()}) that contains it, both
+ends included, in the order of the table's rows. \code{"linear"} interpolates
+on the straight line between the interval's tie points; \code{"cubic spline"}
 on the piecewise cubic of the Lomarek window, whose second derivatives at
 the tie points are the table's second divided differences (zero at both
 ends). The two directions use their own curves, so a round trip by spline
@@ -76,5 +76,5 @@ if (requireNamespace("dplyr", quietly = TRUE)) {
 }
 }
 \seealso{
-[lomarek_table()], [read_lomarek_table()]
+\code{\link[=lomarek_table]{lomarek_table()}}, \code{\link[=read_lomarek_table]{read_lomarek_table()}}
 }
