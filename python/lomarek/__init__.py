@@ -327,7 +327,8 @@ class Table:
         table = cls.__new__(cls)
         table._points = loaded["table"]
         table._source = name
-        table._loaded = {"linear": Check(loaded, "line"), "origin": source if loaded["path"] else loaded["bytes"]}
+        origin = ("path", source) if loaded["path"] else ("bytes", loaded["bytes"])
+        table._loaded = {"linear": Check(loaded, "line"), "origin": origin}
         return table
 
     @staticmethod
@@ -448,8 +449,8 @@ class Table:
             return self._loaded["linear"]
         cached = self._loaded.get("spline")
         if cached is None:
-            origin = self._loaded["origin"]
-            if isinstance(origin, bytes):
+            kind, origin = self._loaded["origin"]
+            if kind == "bytes":
                 loaded = _core.read(origin, self._source, method)
             else:
                 loaded, _ = Table._read(origin, method)
