@@ -314,27 +314,26 @@ class Table:
         misread ("model.csv: 1 line may be misread (line 1 reads as the tie
         point 0 0)"); strict=True raises a LoadError (a ValueError) instead.
         A file that cannot be loaded raises LoadError."""
-        loaded, name = cls._read(source, "linear")
+        loaded, name = cls._read(source, "linear", findings=False)
         if loaded["status"] != "loaded":
             raise loaded["error"]
+        table = cls.__new__(cls)
+        table._points = loaded["table"]
+        table._source = name
+        table._loaded = {"origin": ("path", source) if loaded["path"] else ("bytes", loaded["bytes"])}
         summary = loaded["warning_summary"]
         if summary:
             if strict:
                 reason = summary[len(name) + 2:] + "; strict=True refuses the table"
-                raise _load_error(ValueError, name, reason, Check(loaded, "line").findings)
+                raise _load_error(ValueError, name, reason, table.check().findings)
             them = "it" if loaded["warnings"] == 1 else "them"
             _warnings.warn(f"{summary}; table.check() lists {them}", TableWarning, stacklevel=2)
-        table = cls.__new__(cls)
-        table._points = loaded["table"]
-        table._source = name
-        origin = ("path", source) if loaded["path"] else ("bytes", loaded["bytes"])
-        table._loaded = {"linear": Check(loaded, "line"), "origin": origin}
         return table
 
     @staticmethod
-    def _read(source, method):
-        """The core's load of a path or an open file, with a ready LoadError
-        for a failure."""
+    def _read(source, method, findings=True):
+        """The core's load and check of a path or an open file, with a ready
+        LoadError for a failure."""
         if hasattr(source, "read"):
             data = source.read()
             name = getattr(source, "name", None)
@@ -343,12 +342,12 @@ class Table:
                 data = data.encode("utf-8", "surrogateescape")
             elif not isinstance(data, (bytes, bytearray)):
                 raise TypeError(f"the file's read() gave {type(data).__name__}, not text or bytes")
-            loaded = _core.read(bytes(data), name, method)
+            loaded = _core.read(bytes(data), name, method, findings)
             loaded["path"], loaded["bytes"] = False, bytes(data)
         else:
             path = _os.fspath(source)
             name = _os.fsdecode(path)
-            loaded = _core.load(_os.fsencode(path), name, method)
+            loaded = _core.load(_os.fsencode(path), name, method, findings)
             loaded["path"] = True
         status = loaded["status"]
         if status in ("cannot open", "not regular", "read error"):
@@ -442,16 +441,14 @@ class Table:
         Check; str() of it is the converter's report. For a loaded table the
         findings name the file's lines; for a table built from columns they
         name rows, counted from 0. The method decides the spline notes."""
-        _method_text(method)
+        method = _method_text(method)
         if self._loaded is None:
             return Check(self._points.check(method), "row")
-        if method == "linear":
-            return self._loaded["linear"]
-        cached = self._loaded.get("spline")
+        cached = self._loaded.get(method)
         if cached is None:
             kind, origin = self._loaded["origin"]
             if kind == "bytes":
-                loaded = _core.read(origin, self._source, method)
+                loaded = _core.read(origin, self._source, method, True)
             else:
                 loaded, _ = Table._read(origin, method)
                 if loaded["status"] != "loaded":
@@ -460,7 +457,7 @@ class Table:
             if table is None or not (_np.array_equal(table.depths, self.depths, equal_nan=True)
                                      and _np.array_equal(table.ages, self.ages, equal_nan=True)):
                 raise _load_error(ValueError, self._source, "the file has changed since the table was loaded")
-            cached = self._loaded["spline"] = Check(loaded, "line")
+            cached = self._loaded[method] = Check(loaded, "line")
         return cached
 
     def plot(self, ax=None, method="linear", samples=None):

@@ -238,27 +238,33 @@ void BindTable(py::module_& module)
 
 void BindLoad(py::module_& module)
 {
-    // name: the path as the messages show it.
+    // name: the path as the messages show it. Without findings only the
+    // counts and the summary line are kept, so that a table with a finding on
+    // every line loads in the memory of its columns.
     module.def(
         "load",
-        [](const py::bytes& path, const std::string& name, const std::string& method) {
+        [](const py::bytes& path, const std::string& name, const std::string& method, bool findings) {
             const Interpolation interpolation = MethodNamed(method);
             lomarek::DepthAgeTable loaded;
-            const lomarek::TableCheck check = lomarek::CheckSettingFile(std::string(path), interpolation, loaded);
+            const lomarek::TableCheck check = lomarek::CheckSettingFile(
+                std::string(path), interpolation, loaded,
+                findings ? lomarek::CheckDetail::Findings : lomarek::CheckDetail::Counts);
             return Loaded(name, check, loaded);
         },
-        py::arg("path"), py::arg("name"), py::arg("method"));
+        py::arg("path"), py::arg("name"), py::arg("method"), py::arg("findings"));
     module.def(
         "read",
-        [](const py::bytes& bytes, const std::string& name, const std::string& method) {
+        [](const py::bytes& bytes, const std::string& name, const std::string& method, bool findings) {
             const Interpolation interpolation = MethodNamed(method);
             const std::string text(bytes);
             lomarek::MemorySource source(text);
             lomarek::DepthAgeTable loaded;
-            const lomarek::TableCheck check = lomarek::CheckSettingFile(source, interpolation, loaded);
+            const lomarek::TableCheck check = lomarek::CheckSettingFile(
+                source, interpolation, loaded,
+                findings ? lomarek::CheckDetail::Findings : lomarek::CheckDetail::Counts);
             return Loaded(name, check, loaded);
         },
-        py::arg("bytes"), py::arg("name"), py::arg("method"));
+        py::arg("bytes"), py::arg("name"), py::arg("method"), py::arg("findings"));
 }
 
 } // namespace
