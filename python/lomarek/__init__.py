@@ -326,7 +326,9 @@ class Table:
             if strict:
                 reason = summary[len(name) + 2:] + "; strict=True refuses the table"
                 raise _load_error(ValueError, name, reason, table.check().findings)
-            them = "it" if loaded["warnings"] == 1 else "them"
+            # The summary counts the misread lines, and the other warnings after them.
+            lines, others = loaded["misread_lines"], loaded["warnings"] - loaded["misread_warnings"]
+            them = "it" if (lines, others) in ((1, 0), (0, 1)) else "them"
             _warnings.warn(f"{summary}; table.check() lists {them}", TableWarning, stacklevel=2)
         return table
 
@@ -342,7 +344,7 @@ class Table:
                 data = data.encode("utf-8", "surrogateescape")
             elif not isinstance(data, (bytes, bytearray)):
                 raise TypeError(f"the file's read() gave {type(data).__name__}, not text or bytes")
-            loaded = _core.read(bytes(data), name, method, findings)
+            loaded = _core.load_bytes(bytes(data), name, method, findings)
             loaded["path"], loaded["bytes"] = False, bytes(data)
         else:
             path = _os.fspath(source)
@@ -448,7 +450,7 @@ class Table:
         if cached is None:
             kind, origin = self._loaded["origin"]
             if kind == "bytes":
-                loaded = _core.read(origin, self._source, method, True)
+                loaded = _core.load_bytes(origin, self._source, method, True)
             else:
                 loaded, _ = Table._read(origin, method)
                 if loaded["status"] != "loaded":

@@ -165,6 +165,8 @@ py::dict CheckValues(const std::string& name, const lomarek::TableCheck& check)
     values["notes"] = check.notes;
     values["report"] = lomarek::FormatCheckReport(name, check);
     values["warning_summary"] = lomarek::CheckWarningSummary(name, check);
+    values["misread_lines"] = check.misread.count;
+    values["misread_warnings"] = check.misread.warnings;
     if (check.load.ok()) {
         values["rows"] = check.rows;
         values["depth"] = Summary(check.depth);
@@ -253,7 +255,7 @@ void BindLoad(py::module_& module)
         },
         py::arg("path"), py::arg("name"), py::arg("method"), py::arg("findings"));
     module.def(
-        "read",
+        "load_bytes",
         [](const py::bytes& bytes, const std::string& name, const std::string& method, bool findings) {
             const Interpolation interpolation = MethodNamed(method);
             const std::string text(bytes);

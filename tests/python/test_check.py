@@ -88,13 +88,18 @@ def test_spline_check_adds_the_spline_notes():
 @pytest.mark.parametrize(
     "text, message",
     [
-        (HEADER, "model.csv: 1 line may be misread (line 1 reads as the tie point 0 0); table.check() lists them"),
+        (HEADER, "model.csv: 1 line may be misread (line 1 reads as the tie point 0 0); table.check() lists it"),
         (b"0 0\n1 100 yr\n2 200\n", "model.csv: 1 line may be misread (line 2 reads as the tie point 1 100); "
                                     "table.check() lists it"),
         (REVERSAL, "model.csv: 2 warnings; table.check() lists them"),
+        (b"0 0\n1 100 yr\n2 200 yr\n", "model.csv: 2 lines may be misread (line 2 reads as the tie point 1 100); "
+                                      "table.check() lists them"),
+        (b"0 0\n1 100 yr\n2 50\n", "model.csv: 1 line may be misread (line 2 reads as the tie point 1 100), "
+                                  "2 other warnings; table.check() lists them"),
         (CLEAN, None),
     ],
-    ids=["header", "unit after the age", "age reversal", "clean"],
+    ids=["header", "unit after the age", "age reversal", "two lines", "a line and a reversal",
+         "clean"],
 )
 def test_load_warns_when_the_check_finds_warnings(tmp_path, monkeypatch, text, message):
     monkeypatch.chdir(tmp_path)
