@@ -89,6 +89,8 @@ def _file_error(path, name, status, reason):
                 file.read(1)
         except OSError as raised:
             error = raised
+        except ValueError:  # a NUL byte in the path: no file can have that name
+            pass
         kind = type(error) if error is not None else OSError
         number = error.errno if error is not None else None
     if number is not None:

@@ -72,8 +72,9 @@ def test_documentation_says_what_cubic_spline_means(documented, phrase):
         (lambda tmp: tmp / "missing.txt", (FileNotFoundError, OSError), errno.ENOENT),
         (lambda tmp: tmp, (IsADirectoryError, OSError), errno.EISDIR),
         (lambda tmp: fifo(tmp), (OSError,), None),
+        (lambda tmp: str(tmp / "nul\0byte.txt"), (OSError,), None),
     ],
-    ids=["missing", "directory", "pipe"],
+    ids=["missing", "directory", "pipe", "NUL byte in the path"],
 )
 def test_files_that_cannot_be_read_are_os_errors(tmp_path, make, kinds, number):
     path = make(tmp_path)
