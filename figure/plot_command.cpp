@@ -27,7 +27,7 @@ constexpr double kMinScale = 1;
 constexpr double kMaxScale = 10;
 
 // Sides of a printed figure, and its PNG resolution.
-constexpr double kMinSideMm = 30;
+constexpr double kMinSideMm = 40;
 constexpr double kMaxSideMm = 500;
 constexpr double kMinDpi = 50;
 constexpr double kMaxDpi = 2400;
@@ -54,7 +54,7 @@ constexpr const char* kUsage =
     "\n"
     "Paper figures:\n"
     "  --size WxH     width and height in mm or inches: 85x85mm (the default), 3.5x4in;\n"
-    "                 sides from 30 to 500 mm\n"
+    "                 sides from 40 to 500 mm\n"
     "  --dpi N        pixels to the inch of a PNG, from 50 to 2400 (default 300)\n"
     "  --age-title TEXT, --depth-title TEXT\n"
     "                 the axis titles with their units, e.g. \"Age (cal yr BP)\";\n"
@@ -180,7 +180,7 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
                 const double low = kMinSideMm * kPointsPerMm * (1 - 1e-12);
                 const double high = kMaxSideMm * kPointsPerMm * (1 + 1e-12);
                 if (!(size->first >= low && size->first <= high && size->second >= low && size->second <= high))
-                    return "size '" + *text + "' needs sides from 30 to 500 mm";
+                    return "size '" + *text + "' needs sides from 40 to 500 mm";
                 options.layout.width = size->first;
                 options.layout.height = size->second;
             } else if (arg == "--dpi") {
@@ -272,6 +272,8 @@ int RunPlot(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         const QFont font = PaperFont();
         const PaperFrame frame = BuildPaperFrame(series, options.layout, PaperTextMetrics(font));
+        for (const std::string& warning : frame.warnings)
+            err << "lomarek-plot: warning: " << warning << "\n";
         if (const auto failure = WritePaperFigure(frame, font, options.dpi, *FigureFormatOf(output), output)) {
             err << "lomarek-plot: cannot write " << options.output << ": " << failure->toStdString() << "\n";
             return 1;

@@ -140,9 +140,11 @@ std::optional<std::string> FixedText(double value, int decimals)
     return std::string(buffer, result.ptr);
 }
 
-// "1.5e-07" as "1.5e-7", "2e+06" as "2e6".
+// "1.5e-07" as "1.5e-7", "2e+06" as "2e6", zero as "0".
 std::optional<std::string> ScientificText(double value, int precision)
 {
+    if (value == 0)
+        return std::string("0");
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision);
     if (result.ec != std::errc())

@@ -328,13 +328,29 @@ private:
         const double titleSize = m_layout.titleSize;
         const double titleAscent = m_metrics.ascent * titleSize;
         const double titleDescent = m_metrics.descent * titleSize;
+        // Centred on the plot, but moved along to stay on the figure.
         const double ageTitleWidth = Width(m_layout.ageTitle, titleSize);
         const double ageTitleBaseline = top ? kOuterPad + titleAscent : m_layout.height - kOuterPad - titleDescent;
-        AddText(PaperText::Role::AgeTitle, m_layout.ageTitle,
-                {(f.plotLeft + f.plotRight) / 2 - ageTitleWidth / 2, ageTitleBaseline}, titleSize);
+        const double ageTitleLeft = Within((f.plotLeft + f.plotRight) / 2 - ageTitleWidth / 2, ageTitleWidth, m_layout.width,
+                                           "age title");
+        AddText(PaperText::Role::AgeTitle, m_layout.ageTitle, {ageTitleLeft, ageTitleBaseline}, titleSize);
         const double depthTitleWidth = Width(m_layout.depthTitle, titleSize);
-        AddText(PaperText::Role::DepthTitle, m_layout.depthTitle,
-                {kOuterPad + titleAscent, (f.plotTop + f.plotBottom) / 2 + depthTitleWidth / 2}, titleSize, true);
+        const double depthTitleTop = Within((f.plotTop + f.plotBottom) / 2 - depthTitleWidth / 2, depthTitleWidth,
+                                            m_layout.height, "depth title");
+        AddText(PaperText::Role::DepthTitle, m_layout.depthTitle, {kOuterPad + titleAscent, depthTitleTop + depthTitleWidth},
+                titleSize, true);
+    }
+
+    // Where a text of the extent starting at start fits on a side of the
+    // figure; a text longer than the side starts at the edge and is reported.
+    double Within(double start, double extent, double side, const char* what)
+    {
+        if (extent > side - 2 * kOuterPad) {
+            m_frame.warnings.push_back(std::string("the ") + what + " is longer than the figure is " +
+                                       (std::string_view(what) == "age title" ? "wide" : "high"));
+            return kOuterPad;
+        }
+        return std::clamp(start, kOuterPad, side - kOuterPad - extent);
     }
 
     struct LegendRow {
@@ -360,6 +376,10 @@ private:
         const double w = kLegendPad * 3 + kLegendSample + textWidth;
         const double h = kLegendPad * 2 + rowHeight * static_cast<double>(rows.size());
         const PaperFrame& f = m_frame;
+        if (w > f.plotRight - f.plotLeft - 2 * kLegendInset || h > f.plotBottom - f.plotTop - 2 * kLegendInset) {
+            m_frame.warnings.push_back("the plot is too small for the legend, which is left out");
+            return;
+        }
         const double left = f.plotLeft + kLegendInset;
         const double right = f.plotRight - kLegendInset - w;
         const double top = f.plotTop + kLegendInset;

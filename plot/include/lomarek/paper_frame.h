@@ -115,6 +115,8 @@ struct PaperFrame {
     bool agesIncreaseRightwards = true; // the first tie point's age on the left
     std::vector<PaperPath> paths;
     std::vector<PaperText> texts;
+    // What the figure's size left out or cut, for the user to hear of.
+    std::vector<std::string> warnings;
 };
 
 // Lays out the figure of a series (SeriesProblem must have found nothing).
