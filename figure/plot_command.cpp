@@ -69,12 +69,19 @@ constexpr const char* kUsage =
 
 enum class Style { Paper, Window };
 
+PaperLayout WholePoints(PaperLayout layout)
+{
+    layout.width = std::round(layout.width);
+    layout.height = std::round(layout.height);
+    return layout;
+}
+
 struct Options {
     std::string table;
     std::string method = "linear";
     Style style = Style::Paper;
     double scale = 1;
-    PaperLayout layout;
+    PaperLayout layout = WholePoints(PaperLayout{});
     double dpi = 300;
     std::string output;
     bool help = false;
@@ -181,8 +188,9 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
                 const double high = kMaxSideMm * kPointsPerMm * (1 + 1e-12);
                 if (!(size->first >= low && size->first <= high && size->second >= low && size->second <= high))
                     return "size '" + *text + "' needs sides from 40 to 500 mm";
-                options.layout.width = size->first;
-                options.layout.height = size->second;
+                // Whole points, as a PDF page has them, so that every format has one size.
+                options.layout.width = std::round(size->first);
+                options.layout.height = std::round(size->second);
             } else if (arg == "--dpi") {
                 double dpi = 0;
                 const char* end = text->data() + text->size();
