@@ -433,19 +433,24 @@ private:
         }
     }
 
+    // How many of the drawn data's points, and of points along its straight
+    // stretches, lie in the box: a long stretch of a linear curve may cross
+    // it between two vertices.
     std::size_t PointsWithin(double left, double top, double right, double bottom) const
     {
+        constexpr int kSteps = 8;
         std::size_t count = 0;
         for (const PaperPath& path : m_frame.paths) {
             if (!path.clipped)
                 continue;
-            // Between two curve samples a straight stretch may cross the box:
-            // its midpoint counts too.
             for (std::size_t i = 0; i < path.points.size(); ++i) {
                 const PaperPoint& p = path.points[i];
                 const PaperPoint& q = path.points[i + 1 < path.points.size() ? i + 1 : i];
-                for (const PaperPoint& s : {p, PaperPoint{(p.x + q.x) / 2, (p.y + q.y) / 2}}) {
-                    if (s.x >= left && s.x <= right && s.y >= top && s.y <= bottom)
+                for (int k = 0; k < kSteps; ++k) {
+                    const double t = static_cast<double>(k) / kSteps;
+                    const double x = p.x + (q.x - p.x) * t;
+                    const double y = p.y + (q.y - p.y) * t;
+                    if (x >= left && x <= right && y >= top && y <= bottom)
                         ++count;
                 }
             }

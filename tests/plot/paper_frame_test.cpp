@@ -276,6 +276,40 @@ TEST(BuildPaperFrame, TurnBacksRedOnlyWhereTheSplineTurns)
               0U);
 }
 
+TEST(BuildPaperFrame, LegendKeepsOffTheData)
+{
+    const std::vector<std::pair<const char*, DepthAgeTable>> tables = {
+        {"example", kExample},
+        {"two rows, corner to corner", TableOf({0, 10}, {0, 20})},
+        // Deep fast, then slow: the lower left corner is taken.
+        {"steep then flat", TableOf({0, 8, 9, 10}, {0, 1, 10, 20})},
+    };
+    for (const auto& [name, table] : tables) {
+        const PaperFrame frame = BuildPaperFrame(SeriesOfTable(table, Interpolation::Linear), PaperLayout{}, StandInMetrics());
+        const PaperPath* box = nullptr;
+        for (const PaperPath& p : frame.paths) {
+            if (p.role == PaperPath::Role::LegendBox)
+                box = &p;
+        }
+        ASSERT_NE(box, nullptr) << name;
+        const double left = box->points[0].x;
+        const double top = box->points[0].y;
+        const double right = box->points[2].x;
+        const double bottom = box->points[2].y;
+        for (const PaperPath& p : frame.paths) {
+            if (p.role != PaperPath::Role::Curve && p.role != PaperPath::Role::TiePoint)
+                continue;
+            for (std::size_t i = 0; i + 1 < p.points.size(); ++i) {
+                for (double t = 0; t <= 1; t += 1.0 / 64) {
+                    const double x = p.points[i].x + (p.points[i + 1].x - p.points[i].x) * t;
+                    const double y = p.points[i].y + (p.points[i + 1].y - p.points[i].y) * t;
+                    EXPECT_FALSE(x > left && x < right && y > top && y < bottom) << name << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(BuildPaperFrame, WhatTheSizeCannotHoldIsReported)
 {
     PaperLayout small;
