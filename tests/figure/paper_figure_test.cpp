@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRectF>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 
 #include "lomarek/axis_scaling.h"
 #include "lomarek/label_font.h"
+#include "lomarek/paper_painter.h"
 #include "lomarek/plot_figure.h"
 #include "lomarek/plot_frame.h"
 #include "svg_shapes.h"
@@ -148,7 +150,7 @@ void ExpectReadable(const testing::SvgShapes& svg, const Figure& figure)
     }
     EXPECT_TRUE(texts.contains(figure.ageTitle));
     EXPECT_TRUE(texts.contains(figure.depthTitle));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Tie points")));
+    EXPECT_FALSE(texts.filter(QRegularExpression(QStringLiteral("^Tie points"))).isEmpty());
 
     // Each major tick has its own label, centred on it, and no label is without a tick.
     const std::vector<Tick> ticks = MajorTicks(svg);
@@ -291,6 +293,44 @@ TEST_F(PaperFigure, PaperIsTheDefaultAndWindowStaysTheWindowsFrame)
         ASSERT_EQ(WriteFigure(frame, font, 2, format, QString::fromStdString(direct)), std::nullopt);
         EXPECT_EQ(ReadBytes(tool), ReadBytes(direct)) << ending;
     }
+}
+
+// What the model reader's age errors and an ensemble's band will bring, made up here.
+TEST_F(PaperFigure, ErrorBarsAndBandReachTheFile)
+{
+    DepthAgeTable table;
+    ASSERT_TRUE(LoadSettingFile(LOMAREK_EXAMPLES_DIR "/lk07-depth-age.txt", table).ok());
+    FigureSeries series = SeriesOfTable(table, Interpolation::Spline);
+    series.ageErrors.assign(series.tieAges.size(), 150);
+    series.band = QuantileBand{true, series.curveAges, {}, {}, "95 % range"};
+    for (double d : series.curveDepths) {
+        series.band->lower.push_back(d - 0.25);
+        series.band->upper.push_back(d + 0.25);
+    }
+    ASSERT_EQ(SeriesProblem(series), std::nullopt);
+    const QFont font = PaperFont();
+    PaperLayout layout;
+    layout.width = 241;
+    layout.height = 241;
+    const PaperFrame frame = BuildPaperFrame(series, layout, PaperTextMetrics(font));
+    const QString path = QString::fromStdString(Path("band.svg"));
+    ASSERT_EQ(WritePaperFigure(frame, font, 300, FigureFormat::Svg, path), std::nullopt);
+    const QByteArray bytes = ReadBytes(Path("band.svg"));
+    ExpectReadable(testing::ReadSvg(bytes), {"band", "", {}, "Age", "Depth", ""});
+    // The band's light grey, filled, and a bar with two caps per tie point.
+    EXPECT_TRUE(bytes.contains("fill=\"#d9d9d9\""));
+    const testing::SvgShapes svg = testing::ReadSvg(bytes);
+    std::size_t caps = 0;
+    for (const std::vector<QPointF>& stroke : svg.strokes) {
+        if (stroke.size() == 2 && stroke[0].x() == stroke[1].x() && std::abs(stroke[1].y() - stroke[0].y() - 3) < 1e-3)
+            ++caps;
+    }
+    EXPECT_EQ(caps, 2 * series.tieAges.size());
+    QStringList texts;
+    for (const auto& text : svg.texts)
+        texts << text.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tie points with age errors")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("95 % range")));
 }
 
 TEST_F(PaperFigure, WarningsAndTablesThatCannotBeDrawn)
