@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "lomarek/spline.h"
 
@@ -28,6 +30,11 @@ constexpr double kDataPad = 0.03;   // of the range, beyond the data on each sid
 constexpr double kLegendInset = 4;
 constexpr double kLegendPad = 3;
 constexpr double kLegendSample = 14;
+// Marks whose places round to the same cell of this size look the same in
+// print and are drawn once; a line's vertices closer than kSameVertex to the
+// last one kept are left out. Large tables so give small files.
+constexpr double kSameMark = 0.1;
+constexpr double kSameVertex = 0.01;
 
 constexpr PaperColour kBlack{0, 0, 0};
 constexpr PaperColour kRed{255, 0, 0};
@@ -218,16 +225,42 @@ private:
         if (m_series.band)
             DrawBand(*m_series.band);
         if (!m_series.ageErrors.empty()) {
+            std::set<std::pair<std::pair<long long, long long>, long long>> drawn;
             for (std::size_t i = 0; i < m_series.tieAges.size(); ++i) {
                 const double e = m_series.ageErrors[i];
-                if (e > 0)
-                    DrawErrorBar(m_series.tieAges[i] - e, m_series.tieAges[i] + e, m_series.tieDepths[i]);
+                const PaperPoint from = At(m_series.tieAges[i] - e, m_series.tieDepths[i]);
+                const PaperPoint to = At(m_series.tieAges[i] + e, m_series.tieDepths[i]);
+                if (e > 0 && drawn.insert({Cell(from), std::llround(to.x / kSameMark)}).second)
+                    DrawErrorBar(from, to);
             }
         }
         DrawCurve();
-        for (std::size_t i = 0; i < m_series.tieAges.size(); ++i)
-            AddPath(PaperPath::Role::TiePoint, Diamond(At(m_series.tieAges[i], m_series.tieDepths[i])), kDiamondEdge, kBlack,
-                    kOrange, true);
+        std::set<std::pair<long long, long long>> drawn;
+        for (std::size_t i = 0; i < m_series.tieAges.size(); ++i) {
+            const PaperPoint at = At(m_series.tieAges[i], m_series.tieDepths[i]);
+            if (drawn.insert(Cell(at)).second)
+                AddPath(PaperPath::Role::TiePoint, Diamond(at), kDiamondEdge, kBlack, kOrange, true);
+        }
+    }
+
+    static std::pair<long long, long long> Cell(PaperPoint p)
+    {
+        return {std::llround(p.x / kSameMark), std::llround(p.y / kSameMark)};
+    }
+
+    // The line without the vertices that lie closer than kSameVertex to the
+    // last one kept; the last vertex always stays.
+    static std::vector<PaperPoint> Thinned(std::vector<PaperPoint> points)
+    {
+        std::size_t kept = 0;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const bool last = i + 1 == points.size();
+            if (!last && std::hypot(points[i].x - points[kept].x, points[i].y - points[kept].y) < kSameVertex)
+                continue;
+            points[++kept] = points[i];
+        }
+        points.resize(std::min(points.size(), kept + 1));
+        return points;
     }
 
     void DrawBand(const QuantileBand& band)
@@ -240,13 +273,11 @@ private:
             outline.push_back(point(band.at[i], band.lower[i]));
         for (std::size_t i = band.at.size(); i-- > 0;)
             outline.push_back(point(band.at[i], band.upper[i]));
-        AddPath(PaperPath::Role::Band, std::move(outline), 0, kBandGrey, kBandGrey, true);
+        AddPath(PaperPath::Role::Band, Thinned(std::move(outline)), 0, kBandGrey, kBandGrey, true);
     }
 
-    void DrawErrorBar(double from, double to, double depth)
+    void DrawErrorBar(PaperPoint a, PaperPoint b)
     {
-        const PaperPoint a = At(from, depth);
-        const PaperPoint b = At(to, depth);
         AddPath(PaperPath::Role::ErrorBar, {a, b}, kErrorWidth, kBlack);
         for (const PaperPoint& end : {a, b})
             AddPath(PaperPath::Role::ErrorBar, {{end.x, end.y - kErrorCap}, {end.x, end.y + kErrorCap}}, kErrorWidth, kBlack);
@@ -266,7 +297,7 @@ private:
                 continue;
             }
             if (piece.size() >= 2)
-                AddPath(PaperPath::Role::Curve, std::move(piece), kCurveWidth, kBlack);
+                AddPath(PaperPath::Role::Curve, Thinned(std::move(piece)), kCurveWidth, kBlack);
             piece.clear();
         }
         if (!m_series.turnBacksMarked)
@@ -281,7 +312,7 @@ private:
                 continue;
             }
             if (!red.empty()) {
-                AddPath(PaperPath::Role::TurnBack, std::move(red), kCurveWidth, kRed);
+                AddPath(PaperPath::Role::TurnBack, Thinned(std::move(red)), kCurveWidth, kRed);
                 m_anyTurnBack = true;
             }
             red.clear();

@@ -310,6 +310,49 @@ TEST(BuildPaperFrame, LegendKeepsOffTheData)
     }
 }
 
+TEST(BuildPaperFrame, MarksAtOnePlaceAreDrawnOnce)
+{
+    const PaperFrame example = BuildPaperFrame(SeriesOfTable(kExample, Interpolation::Spline), PaperLayout{}, StandInMetrics());
+    EXPECT_EQ(Count(example, PaperPath::Role::TiePoint), 13U);
+    ASSERT_EQ(Count(example, PaperPath::Role::Curve), 1U);
+
+    // 100,000 rows on 200 points of diagonal: a figure of the same look
+    // with a few thousand marks, its first and last tie points included.
+    std::vector<double> depths;
+    std::vector<double> ages;
+    for (int i = 0; i < 100000; ++i) {
+        depths.push_back(i * 0.001);
+        ages.push_back(i * 0.01);
+    }
+    FigureSeries series = SeriesOfTable(TableOf(depths, ages), Interpolation::Linear);
+    series.ageErrors.assign(depths.size(), 5);
+    const PaperFrame frame = BuildPaperFrame(series, PaperLayout{}, StandInMetrics());
+    const std::size_t marks = Count(frame, PaperPath::Role::TiePoint);
+    EXPECT_GT(marks, 1000U);
+    EXPECT_LT(marks, 5000U);
+    const std::size_t bars = Count(frame, PaperPath::Role::ErrorBar);
+    EXPECT_EQ(bars % 3, 0U);
+    EXPECT_LT(bars, 30000U);
+    std::vector<const PaperPath*> diamonds;
+    std::size_t curveVertices = 0;
+    for (const PaperPath& p : frame.paths) {
+        if (p.role == PaperPath::Role::TiePoint)
+            diamonds.push_back(&p);
+        if (p.role == PaperPath::Role::Curve) {
+            curveVertices += p.points.size();
+            EXPECT_EQ(p.points.back().x, frame.plotLeft + (99999 * 0.01 - frame.ageTicks.low) /
+                                                              (frame.ageTicks.high - frame.ageTicks.low) *
+                                                              (frame.plotRight - frame.plotLeft));
+        }
+    }
+    EXPECT_LT(curveVertices, 30000U);
+    EXPECT_GT(curveVertices, 1000U);
+    EXPECT_EQ(diamonds.front()->points[2].y, diamonds.front()->points[0].y); // a whole diamond
+    EXPECT_NEAR(diamonds.back()->points[1].y - 2.5, frame.plotTop + (99.999 - frame.depthTicks.low) /
+                                                                     (frame.depthTicks.high - frame.depthTicks.low) *
+                                                                     (frame.plotBottom - frame.plotTop), 0.1);
+}
+
 TEST(BuildPaperFrame, WhatTheSizeCannotHoldIsReported)
 {
     PaperLayout small;
