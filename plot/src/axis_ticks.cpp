@@ -47,10 +47,13 @@ double SimplicityMax(std::size_t qIndex, int skip)
     return Simplicity(qIndex, skip, true);
 }
 
+// In fractions of the range, so that neither 1e300 nor 1e-300 overflows.
 double Coverage(double dmin, double dmax, double lmin, double lmax)
 {
-    const double range = dmax - dmin;
-    return 1 - 0.5 * ((dmax - lmax) * (dmax - lmax) + (dmin - lmin) * (dmin - lmin)) / ((0.1 * range) * (0.1 * range));
+    const double tenth = 0.1 * (dmax - dmin);
+    const double high = (dmax - lmax) / tenth;
+    const double low = (dmin - lmin) / tenth;
+    return 1 - 0.5 * (high * high + low * low);
 }
 
 double CoverageMax(double dmin, double dmax, double span)
@@ -58,15 +61,16 @@ double CoverageMax(double dmin, double dmax, double span)
     const double range = dmax - dmin;
     if (span <= range)
         return 1;
-    const double half = (span - range) / 2;
-    return 1 - 0.5 * (2 * half * half) / ((0.1 * range) * (0.1 * range));
+    const double half = (span - range) / 2 / (0.1 * range);
+    return 1 - 0.5 * (2 * half * half);
 }
 
 double Density(int k, double m, double dmin, double dmax, double lmin, double lmax)
 {
-    const double r = (k - 1) / (lmax - lmin);
-    const double rt = (m - 1) / (std::max(lmax, dmax) - std::min(dmin, lmin));
-    return 2 - std::max(r / rt, rt / r);
+    // The ratio of the tick densities, (k - 1) / (lmax - lmin) over
+    // (m - 1) / (view span), formed without either density.
+    const double ratio = (k - 1) / (m - 1) * ((std::max(lmax, dmax) - std::min(dmin, lmin)) / (lmax - lmin));
+    return 2 - std::max(ratio, 1 / ratio);
 }
 
 double DensityMax(int k, double m)

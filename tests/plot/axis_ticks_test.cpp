@@ -83,6 +83,8 @@ const Range kRanges[] = {
     {"zero only", 0, 0, 190},
     {"a short axis", 0, 9350, 30},
     {"near the largest double", -1e307, 1e307, 190},
+    {"beyond squares of doubles", -1.03e300, 1.03e300, 190},
+    {"near the smallest normal double", 0, 1e-300, 190},
 };
 
 TEST(ChooseAxisTicks, EveryMajorTickLabelledDistinctAndApart)
