@@ -2,17 +2,17 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <ostream>
 #include <regex>
-#include <set>
 
 #include "lomarek/axis_scaling.h"
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/label_font.h"
+#include "lomarek/option_reader.h"
 #include "lomarek/paper_frame.h"
 #include "lomarek/paper_painter.h"
 #include "lomarek/plot_figure.h"
@@ -32,6 +32,7 @@ constexpr double kMaxSideMm = 500;
 constexpr double kMinDpi = 50;
 constexpr double kMaxDpi = 2400;
 constexpr double kMaxPngPixels = 100e6;
+constexpr double kPointsPerMm = 72 / 25.4;
 
 constexpr const char* kUsage =
     "usage: lomarek-plot --table FILE [--method linear|\"cubic spline\"] [--style paper] [--size WxH]\n"
@@ -69,6 +70,7 @@ constexpr const char* kUsage =
 
 enum class Style { Paper, Window };
 
+// Whole points, as a PDF page has them, so that every format has one size.
 PaperLayout WholePoints(PaperLayout layout)
 {
     layout.width = std::round(layout.width);
@@ -78,23 +80,21 @@ PaperLayout WholePoints(PaperLayout layout)
 
 struct Options {
     std::string table;
-    std::string method = "linear";
+    Interpolation method = Interpolation::Linear;
     Style style = Style::Paper;
     double scale = 1;
     PaperLayout layout = WholePoints(PaperLayout{});
     double dpi = 300;
     std::string output;
-    bool help = false;
-    bool version = false;
-    std::set<std::string> given; // the options named, for those of one style only
 };
 
-std::optional<double> ScaleNamed(const std::string& text)
+// A number from low to high written wholly as one, or nothing.
+std::optional<double> NumberWithin(const std::string& text, double low, double high)
 {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || !(value >= kMinScale && value <= kMaxScale))
+    if (result.ec != std::errc() || result.ptr != end || !(value >= low && value <= high))
         return std::nullopt;
     return value;
 }
@@ -106,7 +106,7 @@ std::optional<std::pair<double, double>> SizeNamed(const std::string& text)
     std::smatch match;
     if (!std::regex_match(text, match, pattern))
         return std::nullopt;
-    const double pointsPerUnit = match[3] == "mm" ? 72 / 25.4 : 72;
+    const double pointsPerUnit = match[3] == "mm" ? kPointsPerMm : 72;
     auto side = [&](const std::string& number) {
         double value = 0;
         std::from_chars(number.data(), number.data() + number.size(), value);
@@ -120,124 +120,68 @@ bool IsUtf8(const std::string& text)
     return QString::fromUtf8(text).toUtf8() == QByteArray::fromStdString(text);
 }
 
-// Returns the message of a usage error, or nothing.
-std::optional<std::string> ParseArguments(const std::vector<std::string>& args, Options& options)
+Option TitleOption(std::string name, std::string& title)
 {
-    bool haveTable = false;
-    bool haveOutput = false;
-    for (std::size_t a = 0; a < args.size(); ++a) {
-        std::string arg = args[a];
-        std::optional<std::string> value;
-        if (arg.compare(0, 2, "--") == 0) {
-            if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg.resize(eq);
-            }
-        }
-        auto takeValue = [&]() -> std::optional<std::string> {
-            if (value)
-                return value;
-            if (a + 1 < args.size())
-                return args[++a];
-            return std::nullopt;
-        };
-        if (arg == "--help" || arg == "--version") {
-            if (value)
-                return "option '" + arg + "' takes no value";
-            (arg == "--help" ? options.help : options.version) = true;
-        } else if (arg == "--table") {
-            const auto table = takeValue();
-            if (!table)
-                return "option '--table' needs a FILE";
-            options.table = *table;
-            haveTable = true;
-        } else if (arg == "--method") {
-            const auto name = takeValue();
-            if (!name)
-                return "option '--method' needs linear or \"cubic spline\"";
-            const auto method = InterpolationOption(*name);
-            if (!method)
-                return "unknown method '" + *name + "' (use linear or \"cubic spline\")";
-            options.method = InterpolationText(*method);
-        } else if (arg == "--scale") {
-            const auto text = takeValue();
-            if (!text)
-                return "option '--scale' needs a number from 1 to 10";
-            const auto scale = ScaleNamed(*text);
-            if (!scale)
-                return "scale '" + *text + "' is not a number from 1 to 10";
-            options.scale = *scale;
-            options.given.insert(arg);
-        } else if (arg == "--style" || arg == "--size" || arg == "--dpi" || arg == "--age-title" ||
-                   arg == "--depth-title" || arg == "--age-axis") {
-            // The options of the two styles: each belongs to one of them.
-            const auto text = takeValue();
-            if (!text)
-                return "option '" + arg + "' needs a value";
-            options.given.insert(arg);
-            if (arg == "--style") {
-                if (*text != "paper" && *text != "window")
-                    return "unknown style '" + *text + "' (use paper or window)";
-                options.style = *text == "paper" ? Style::Paper : Style::Window;
-            } else if (arg == "--size") {
-                const auto size = SizeNamed(*text);
-                if (!size)
-                    return "size '" + *text + "' is not WxH in mm or in, such as 85x85mm or 3.5x3.5in";
-                constexpr double kPointsPerMm = 72 / 25.4;
-                const double low = kMinSideMm * kPointsPerMm * (1 - 1e-12);
-                const double high = kMaxSideMm * kPointsPerMm * (1 + 1e-12);
-                if (!(size->first >= low && size->first <= high && size->second >= low && size->second <= high))
-                    return "size '" + *text + "' needs sides from 40 to 500 mm";
-                // Whole points, as a PDF page has them, so that every format has one size.
-                options.layout.width = std::round(size->first);
-                options.layout.height = std::round(size->second);
-            } else if (arg == "--dpi") {
-                double dpi = 0;
-                const char* end = text->data() + text->size();
-                const auto result = std::from_chars(text->data(), end, dpi);
-                if (result.ec != std::errc() || result.ptr != end || !(dpi >= kMinDpi && dpi <= kMaxDpi))
-                    return "dpi '" + *text + "' is not a number from 50 to 2400";
-                options.dpi = dpi;
-            } else if (arg == "--age-axis") {
-                if (*text != "top" && *text != "bottom")
-                    return "unknown age axis '" + *text + "' (use top or bottom)";
-                options.layout.ageAxis = *text == "top" ? AgeAxisSide::Top : AgeAxisSide::Bottom;
-            } else {
-                if (!IsUtf8(*text))
-                    return "the text of option '" + arg + "' is not UTF-8";
-                (arg == "--age-title" ? options.layout.ageTitle : options.layout.depthTitle) = *text;
-            }
-        } else if (arg == "-o" || arg == "--output") {
-            const auto output = takeValue();
-            if (!output)
-                return "option '" + arg + "' needs an OUTPUT file";
-            options.output = *output;
-            haveOutput = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return "unknown option '" + arg + "'";
-        } else {
-            return "unexpected argument '" + arg + "'";
-        }
-    }
-    if (options.help || options.version)
-        return std::nullopt;
-    if (!haveTable)
-        return "option '--table' is required";
-    if (!haveOutput)
-        return "option '-o' is required";
+    return {{name}, "a TEXT", false, [name, &title](const std::string& text) -> UsageProblem {
+                if (!IsUtf8(text))
+                    return "the text of option '" + name + "' is not UTF-8";
+                title = text;
+                return std::nullopt;
+            }};
+}
+
+// The options of paper figures; each belongs to that style alone.
+std::vector<Option> PaperOptions(Options& options)
+{
+    return {
+        {{"--size"}, "a size WxH in mm or in", false,
+         [&options](const std::string& text) -> UsageProblem {
+             const auto size = SizeNamed(text);
+             if (!size)
+                 return "size " + QuotedText(text) + " is not WxH in mm or in, such as 85x85mm or 3.5x3.5in";
+             const double low = kMinSideMm * kPointsPerMm * (1 - 1e-12);
+             const double high = kMaxSideMm * kPointsPerMm * (1 + 1e-12);
+             if (!(size->first >= low && size->first <= high && size->second >= low && size->second <= high))
+                 return "size " + QuotedText(text) + " needs sides from 40 to 500 mm";
+             options.layout.width = size->first;
+             options.layout.height = size->second;
+             options.layout = WholePoints(options.layout);
+             return std::nullopt;
+         }},
+        {{"--dpi"}, "a number from 50 to 2400", false,
+         [&options](const std::string& text) -> UsageProblem {
+             const auto dpi = NumberWithin(text, kMinDpi, kMaxDpi);
+             if (!dpi)
+                 return "dpi " + QuotedText(text) + " is not a number from 50 to 2400";
+             options.dpi = *dpi;
+             return std::nullopt;
+         }},
+        TitleOption("--age-title", options.layout.ageTitle),
+        TitleOption("--depth-title", options.layout.depthTitle),
+        ChoiceOption<AgeAxisSide>("--age-axis", "age axis", {{"top", AgeAxisSide::Top}, {"bottom", AgeAxisSide::Bottom}},
+                                  options.layout.ageAxis),
+    };
+}
+
+// The options given that do not go with the style, the format or each other.
+UsageProblem CheckCombination(const Options& options, const std::vector<std::string>& given)
+{
     const auto format = FigureFormatOf(QFile::decodeName(options.output.c_str()));
     if (!format)
-        return "the OUTPUT '" + options.output + "' must end in .png, .svg or .pdf";
-    const char* const paperOnly[] = {"--size", "--dpi", "--age-title", "--depth-title", "--age-axis"};
-    for (const char* name : paperOnly) {
-        if (options.style == Style::Window && options.given.count(name))
-            return std::string("option '") + name + "' is for --style paper, not window";
+        return "the OUTPUT " + QuotedText(options.output) + " must end in .png, .svg or .pdf";
+    auto named = [&given](const std::string& name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+    if (options.style == Style::Window) {
+        for (const char* name : {"--size", "--dpi", "--age-title", "--depth-title", "--age-axis"}) {
+            if (named(name))
+                return std::string("option '") + name + "' is for --style paper, not window";
+        }
+        return std::nullopt;
     }
-    if (options.style == Style::Paper && options.given.count("--scale"))
+    if (named("--scale"))
         return "option '--scale' is for --style window; paper figures take --size and --dpi";
-    if (options.given.count("--dpi") && *format != FigureFormat::Png)
+    if (named("--dpi") && *format != FigureFormat::Png)
         return "option '--dpi' is for a PNG OUTPUT; SVG and PDF figures have no pixels";
-    if (options.style == Style::Paper && *format == FigureFormat::Png) {
+    if (*format == FigureFormat::Png) {
         const double pixels = (options.layout.width / 72 * options.dpi) * (options.layout.height / 72 * options.dpi);
         if (pixels > kMaxPngPixels)
             return "a PNG of this size at " + std::to_string(static_cast<int>(options.dpi)) +
@@ -246,23 +190,62 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
     return std::nullopt;
 }
 
+CommandLine PlotCommandLine(Options& options)
+{
+    Option output = TextOption("-o", "an OUTPUT file", options.output);
+    output.names.push_back("--output");
+    output.required = true;
+    std::vector<Option> all = {
+        TableOption(options.table),
+        MethodOption(options.method),
+        ChoiceOption<Style>("--style", "style", {{"paper", Style::Paper}, {"window", Style::Window}}, options.style),
+        {{"--scale"}, "a number from 1 to 10", false,
+         [&options](const std::string& text) -> UsageProblem {
+             const auto scale = NumberWithin(text, kMinScale, kMaxScale);
+             if (!scale)
+                 return "scale " + QuotedText(text) + " is not a number from 1 to 10";
+             options.scale = *scale;
+             return std::nullopt;
+         }},
+        output,
+    };
+    for (Option& option : PaperOptions(options))
+        all.push_back(std::move(option));
+    return {
+        "lomarek-plot",
+        kUsage,
+        std::move(all),
+        nullptr,
+        [&options](const std::vector<std::string>& given) { return CheckCombination(options, given); },
+    };
+}
+
+int WritePaper(const Options& options, const DepthAgeTable& table, std::ostream& err)
+{
+    const FigureSeries series = SeriesOfTable(table, options.method);
+    if (const auto problem = SeriesProblem(series)) {
+        err << "lomarek-plot: " << ShownPath(options.table) << ": " << *problem << "\n";
+        return 1;
+    }
+    const QFont font = PaperFont();
+    const PaperFrame frame = BuildPaperFrame(series, options.layout, PaperTextMetrics(font));
+    for (const std::string& warning : frame.warnings)
+        err << "lomarek-plot: warning: " << warning << "\n";
+    const QString output = QFile::decodeName(options.output.c_str());
+    if (const auto failure = WritePaperFigure(frame, font, options.dpi, *FigureFormatOf(output), output)) {
+        err << "lomarek-plot: cannot write " << ShownPath(options.output) << ": " << failure->toStdString() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
-int RunPlot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream& err)
 {
     Options options;
-    if (const auto problem = ParseArguments(args, options)) {
-        err << "lomarek-plot: " << *problem << "\n" << kUsage;
-        return 2;
-    }
-    if (options.help) {
-        out << kUsage;
-        return 0;
-    }
-    if (options.version) {
-        out << "lomarek-plot " << LOMAREK_VERSION << "\n";
-        return 0;
-    }
+    if (const auto status = ReadCommandLine(PlotCommandLine(options), args, out, err))
+        return *status;
 
     DepthAgeTable table;
     const LoadResult loaded = LoadSettingFile(options.table, table);
@@ -271,32 +254,18 @@ int RunPlot(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 1;
     }
     table.m_bTableLoaded = true;
-    const QString output = QFile::decodeName(options.output.c_str());
-    if (options.style == Style::Paper) {
-        const FigureSeries series = SeriesOfTable(table, *InterpolationNamed(options.method));
-        if (const auto problem = SeriesProblem(series)) {
-            err << "lomarek-plot: " << options.table << ": " << *problem << "\n";
-            return 1;
-        }
-        const QFont font = PaperFont();
-        const PaperFrame frame = BuildPaperFrame(series, options.layout, PaperTextMetrics(font));
-        for (const std::string& warning : frame.warnings)
-            err << "lomarek-plot: warning: " << warning << "\n";
-        if (const auto failure = WritePaperFigure(frame, font, options.dpi, *FigureFormatOf(output), output)) {
-            err << "lomarek-plot: cannot write " << options.output << ": " << failure->toStdString() << "\n";
-            return 1;
-        }
-        return 0;
-    }
+    if (options.style == Style::Paper)
+        return WritePaper(options, table, err);
+
     PlotScales scales;
     UpdatePlotScales(table, scales);
-
     RegisterLabelFontSubstitutes();
     const QFont font = CreateLabelFont(PlotLabelFontDescription());
-    const PlotFrame frame = BuildPlotFrame(table, options.method, scales,
+    const PlotFrame frame = BuildPlotFrame(table, std::string(InterpolationText(options.method)), scales,
                                            [&font](std::string_view text) { return LabelTextWidth(font, text); });
+    const QString output = QFile::decodeName(options.output.c_str());
     if (const auto failure = WriteFigure(frame, font, options.scale, *FigureFormatOf(output), output)) {
-        err << "lomarek-plot: cannot write " << options.output << ": " << failure->toStdString() << "\n";
+        err << "lomarek-plot: cannot write " << ShownPath(options.output) << ": " << failure->toStdString() << "\n";
         return 1;
     }
     return 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "collecting_sink.h"
 #include "lomarek/axis_scaling.h"
 #include "lomarek/label_font.h"
 #include "lomarek/paper_painter.h"
@@ -63,10 +64,10 @@ struct Outcome {
 
 Outcome RunTool(const std::vector<std::string>& args)
 {
-    std::ostringstream out;
+    testing::CollectingSink out;
     std::ostringstream err;
     const int status = RunPlot(args, out, err);
-    return {status, out.str(), err.str()};
+    return {status, out.text, err.str()};
 }
 
 QByteArray ReadBytes(const std::string& path)
