@@ -226,7 +226,9 @@ TEST_F(ViewTest, BrowseSetsThePathAndReloadsOnlyOnOk)
     Start();
     nextFile = std::nullopt;
     Click("IDC_BROWSE");
-    EXPECT_EQ(fileDialogs, (std::vector<QString>{"|text file(*.txt)"}));
+    // The text files first, then every kind of table, then all files.
+    EXPECT_EQ(fileDialogs,
+              (std::vector<QString>{"|text file(*.txt);;table file(*.txt *.csv *.tsv *.dat *.tab);;All Files (*)"}));
     EXPECT_EQ(PathBox()->text(), "");
 
     nextFile = QString::fromStdString(table);
