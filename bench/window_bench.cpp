@@ -6,6 +6,7 @@
 // memory of the process while it ran, the lists that it holds included.
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -256,6 +257,27 @@ void BM_UndoTyping(benchmark::State& state)
     }
 }
 
+// As an assistive tool sees it: the box reports each change and caret move,
+// which the tool takes in without a word.
+void WithAssistiveTool(benchmark::State& state, void (*typing)(benchmark::State&))
+{
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) { static_cast<void>(event->accessibleInterface()); });
+    QAccessible::setActive(true);
+    typing(state);
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+}
+
+void BM_TypeDigitWithAssistiveTool(benchmark::State& state)
+{
+    WithAssistiveTool(state, BM_TypeDigit);
+}
+
+void BM_UndoTypingWithAssistiveTool(benchmark::State& state)
+{
+    WithAssistiveTool(state, BM_UndoTyping);
+}
+
 void Lines(benchmark::internal::Benchmark* b)
 {
     b->Arg(100'000)->Arg(1'000'000)->ArgName("lines")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -277,6 +299,8 @@ BENCHMARK(BM_TypeDigit)->Apply(TypingAt);
 BENCHMARK(BM_TypeReturn)->Apply(TypingAt);
 BENCHMARK(BM_TypeBackSpace)->Apply(TypingAt);
 BENCHMARK(BM_UndoTyping)->Apply(TypingAt);
+BENCHMARK(BM_TypeDigitWithAssistiveTool)->Apply(TypingAt);
+BENCHMARK(BM_UndoTypingWithAssistiveTool)->Apply(TypingAt);
 
 } // namespace
 
