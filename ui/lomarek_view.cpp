@@ -461,6 +461,7 @@ bool CLomarekView::LoadSettingFile()
 void CLomarekView::ShowTableState(const TableCheck& check)
 {
     m_tableLoad = check.load;
+    m_tableWarnings = check.warnings;
     m_strLoadedPath = check.load.ok() ? AbsolutePath(m_strSettingFile) : std::string();
     const QString state = ToControl(TableStateText(check));
     m_editSettingFile->setToolTip(state);
@@ -507,7 +508,8 @@ void CLomarekView::OnShowTableFindings()
     const Interpolation method = InterpolationNamed(m_strMethod).value_or(Interpolation::Linear);
     DepthAgeTable read;
     TableCheck check = CheckSettingFile(m_strSettingFile, method, read, CheckDetail::Findings);
-    if (!check.load.ok() || read.m_depths != m_table.m_depths || read.m_ages != m_table.m_ages) {
+    if (!check.load.ok() || check.warnings != m_tableWarnings || read.m_depths != m_table.m_depths ||
+        read.m_ages != m_table.m_ages) {
         OnEnUpdateSettingFile();
         if (!m_table.m_bTableLoaded || !m_buttonWarnings->isVisible())
             return;

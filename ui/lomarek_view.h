@@ -119,6 +119,7 @@ private:
     QFont m_font;
     LabelFontDescription m_logFont;
     LoadResult m_tableLoad;
+    std::size_t m_tableWarnings = 0;
     // The path of the loaded table from any folder: the path box's text
     // made absolute when it loaded.
     std::string m_strLoadedPath;
