@@ -69,7 +69,7 @@ ValueBox::ValueBox(QWidget* parent) : QsciScintilla(parent)
     SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
     SendScintilla(SCI_SETCOMMANDEVENTS, 0UL);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char* text, int length) { OnChangeAhead(position, type, text, length); });
+            [this](int position, int type, const char*, int length) { OnChangeAhead(position, type, length); });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { OnUpdateUi(); });
 }
 
@@ -93,10 +93,14 @@ long ValueBox::PositionOf(int offset) const
     const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long into = std::max(offset, 0) -
                       SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), static_cast<long>(SC_LINECHARACTERINDEX_UTF16));
-    return SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start), into);
+    const long position = SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start), into);
+    // An offset between the halves of a surrogate pair names the character.
+    if (position == 0 && into > 0)
+        return SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start), into - 1);
+    return position;
 }
 
-void ValueBox::OnChangeAhead(int position, int type, const char* text, int length)
+void ValueBox::OnChangeAhead(int position, int type, int length)
 {
     m_changed = true;
     if (!m_finishQueued) {
@@ -112,10 +116,22 @@ void ValueBox::OnChangeAhead(int position, int type, const char* text, int lengt
     // Nobody listens while no assistive tool runs.
     if (!QAccessible::isActive())
         return;
+    TakeInsertedText();
     if (type & SC_MOD_BEFOREINSERT)
-        m_textEvents.push_back({true, OffsetOf(position), QString::fromUtf8(text, length)});
+        m_insertAhead = InsertAhead{position, length, OffsetOf(position)};
     else if (type & SC_MOD_BEFOREDELETE)
         m_textEvents.push_back({false, OffsetOf(position), QsciScintilla::text(position, position + length)});
+}
+
+// The notice ahead of an insert does not carry its text; the text stands in
+// the box once the insert is made, until the next change.
+void ValueBox::TakeInsertedText()
+{
+    if (!m_insertAhead)
+        return;
+    const InsertAhead insert = *m_insertAhead;
+    m_insertAhead.reset();
+    m_textEvents.push_back({true, insert.offset, QsciScintilla::text(insert.position, insert.position + insert.length)});
 }
 
 void ValueBox::FinishChanges()
@@ -123,6 +139,7 @@ void ValueBox::FinishChanges()
     if (!m_changed)
         return;
     m_changed = false;
+    TakeInsertedText();
     const std::vector<TextEvent> events = std::exchange(m_textEvents, {});
     emit textChanged();
     for (const TextEvent& change : events) {

@@ -61,7 +61,8 @@ private:
     // Throws std::bad_alloc unless inserting size bytes would fit.
     void ClaimRoomFor(std::size_t size) const;
     // The editor's notice of a change about to be made.
-    void OnChangeAhead(int position, int type, const char* text, int length);
+    void OnChangeAhead(int position, int type, int length);
+    void TakeInsertedText();
     void OnUpdateUi();
     // Emits textChanged and tells assistive tools of the changes made since
     // the last call; runs after every input event and otherwise from the
@@ -77,6 +78,12 @@ private:
         QString text;
     };
     std::vector<TextEvent> m_textEvents;
+    struct InsertAhead {
+        int position;
+        int length;
+        int offset;
+    };
+    std::optional<InsertAhead> m_insertAhead;
     bool m_changed = false;
     bool m_finishQueued = false;
     int m_caretOffset = -1;
