@@ -2,8 +2,9 @@
 // Ctrl+V, the convert buttons in both directions with both methods, the
 // lists shown from end to start, and typing into a list of a million lines
 // at its first line, halfway and at its end; each timed until the window has
-// been repainted. Every result of the big lists carries the peak resident
-// memory of the process while it ran, the lists that it holds included.
+// been repainted; on an accessibility bus (tests/ui/on_accessibility_bus.sh)
+// with the reports to assistive tools. Every result of the big lists carries
+// the peak resident memory of the process while it ran, the lists included.
 #include <benchmark/benchmark.h>
 
 #include <QAccessible>
@@ -257,27 +258,6 @@ void BM_UndoTyping(benchmark::State& state)
     }
 }
 
-// As an assistive tool sees it: the box reports each change and caret move,
-// which the tool takes in without a word.
-void WithAssistiveTool(benchmark::State& state, void (*typing)(benchmark::State&))
-{
-    QAccessible::installUpdateHandler([](QAccessibleEvent* event) { static_cast<void>(event->accessibleInterface()); });
-    QAccessible::setActive(true);
-    typing(state);
-    QAccessible::setActive(false);
-    QAccessible::installUpdateHandler(nullptr);
-}
-
-void BM_TypeDigitWithAssistiveTool(benchmark::State& state)
-{
-    WithAssistiveTool(state, BM_TypeDigit);
-}
-
-void BM_UndoTypingWithAssistiveTool(benchmark::State& state)
-{
-    WithAssistiveTool(state, BM_UndoTyping);
-}
-
 void Lines(benchmark::internal::Benchmark* b)
 {
     b->Arg(100'000)->Arg(1'000'000)->ArgName("lines")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -299,8 +279,6 @@ BENCHMARK(BM_TypeDigit)->Apply(TypingAt);
 BENCHMARK(BM_TypeReturn)->Apply(TypingAt);
 BENCHMARK(BM_TypeBackSpace)->Apply(TypingAt);
 BENCHMARK(BM_UndoTyping)->Apply(TypingAt);
-BENCHMARK(BM_TypeDigitWithAssistiveTool)->Apply(TypingAt);
-BENCHMARK(BM_UndoTypingWithAssistiveTool)->Apply(TypingAt);
 
 } // namespace
 
@@ -316,6 +294,7 @@ int main(int argc, char** argv)
         program = &running;
         benchmark::RunSpecifiedBenchmarks();
         program = nullptr;
+        std::fprintf(stderr, "accessibility %s\n", QAccessible::isActive() ? "on" : "off");
     }
     benchmark::Shutdown();
     return 0;
