@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,6 +60,16 @@ ValueBox::ValueBox(QWidget* parent) : QsciScintilla(parent)
     SendScintilla(SCI_SETHSCROLLBAR, 0L);
     SendScintilla(SCI_SETXCARETPOLICY, static_cast<unsigned long>(CARET_SLOP | CARET_EVEN), 0L);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The style draws the scroll bar's track with a line along its edge that
+    // falls between pixels at scales such as 1.5; a strip a pixel wide over
+    // that edge always covers one.
+    m_trackEdge = new QWidget(verticalScrollBar());
+    m_trackEdge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_trackEdge->setAutoFillBackground(true);
+    QPalette edge = m_trackEdge->palette();
+    edge.setColor(QPalette::Window, palette().color(QPalette::Window).darker(122));
+    m_trackEdge->setPalette(edge);
+    verticalScrollBar()->installEventFilter(this);
 
     // The editor's own notice after a change has its accessibility support
     // count the characters from the start of the text, a pass over a whole
@@ -164,6 +175,13 @@ void ValueBox::OnUpdateUi()
     m_caretOffset = caret;
     QAccessibleTextCursorEvent event(this, caret);
     QAccessible::updateAccessibility(&event);
+}
+
+bool ValueBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() && event->type() == QEvent::Resize)
+        m_trackEdge->setGeometry(0, 0, 1, verticalScrollBar()->height());
+    return QsciScintilla::eventFilter(watched, event);
 }
 
 bool ValueBox::event(QEvent* event)

@@ -45,6 +45,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -87,6 +88,7 @@ private:
     bool m_changed = false;
     bool m_finishQueued = false;
     int m_caretOffset = -1;
+    QWidget* m_trackEdge;
     mutable std::optional<BusyCursor> m_busy;
 };
 

@@ -6,12 +6,14 @@
 #include <QMimeData>
 #include <QStatusBar>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include <QAccessible>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QToolButton>
 
 #include "findings_dialog.h"
@@ -738,6 +740,39 @@ TEST_F(ViewTest, FocusedValueBoxShowsAFocusFrame)
     DepthBox()->setFocus();
     EXPECT_EQ(edge(DepthBox()), highlight);
     EXPECT_NE(edge(AgeBox()), highlight);
+}
+
+// The value boxes' frames and the edges of their scroll-bar tracks cover
+// device pixels at the screen's scale: ctest runs this test also at the
+// scale factors 1.25, 1.5 and 2.
+TEST_F(ViewTest, ValueBoxFramesAtTheScreensScale)
+{
+    Start();
+    QTest::qWait(100);
+    const QImage shot = frame()->screen()->grabWindow(frame()->winId()).toImage();
+    const double scale = frame()->devicePixelRatioF();
+    const QColor edge = DepthBox()->palette().color(QPalette::Window).darker(140).lighter(108);
+    const QColor track = DepthBox()->palette().color(QPalette::Window).darker(122);
+    // Whether a pixel of the colour lies in the device pixels of the logical
+    // column or row at the middle of the other direction.
+    const auto shown = [&](bool column, int at, int middle, const QColor& colour) {
+        for (int d = static_cast<int>(at * scale); d < static_cast<int>(std::ceil((at + 1) * scale)); ++d) {
+            const QPoint pixel = column ? QPoint(d, static_cast<int>(middle * scale)) : QPoint(static_cast<int>(middle * scale), d);
+            if (shot.pixel(pixel) == colour.rgb())
+                return true;
+        }
+        return false;
+    };
+    for (ValueBox* box : {DepthBox(), AgeBox()}) {
+        const QRect r(box->mapTo(frame(), QPoint(0, 0)), box->size());
+        const QString name = box->objectName();
+        EXPECT_TRUE(shown(true, r.left(), r.center().y(), edge)) << name.toStdString() << " left at " << scale;
+        EXPECT_TRUE(shown(true, r.right(), r.center().y(), edge)) << name.toStdString() << " right at " << scale;
+        EXPECT_TRUE(shown(false, r.top(), r.center().x(), edge)) << name.toStdString() << " top at " << scale;
+        EXPECT_TRUE(shown(false, r.bottom(), r.center().x(), edge)) << name.toStdString() << " bottom at " << scale;
+        const int trackLeft = box->verticalScrollBar()->mapTo(frame(), QPoint(0, 0)).x();
+        EXPECT_TRUE(shown(true, trackLeft, r.center().y(), track)) << name.toStdString() << " track at " << scale;
+    }
 }
 
 } // namespace
