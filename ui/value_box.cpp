@@ -97,8 +97,10 @@ int ValueBox::OffsetOf(long position) const
 
 long ValueBox::PositionOf(int offset) const
 {
-    if (!(SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF16))
-        SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF16));
+    // Offsets past the end name the end.
+    const long length = SendScintilla(SCI_GETLENGTH);
+    if (offset >= OffsetOf(length))
+        return length;
     const long line = SendScintilla(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(std::max(offset, 0)),
                                     static_cast<long>(SC_LINECHARACTERINDEX_UTF16));
     const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
