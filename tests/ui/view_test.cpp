@@ -766,6 +766,10 @@ TEST_F(ViewTest, ValueBoxFramesAtTheScreensScale)
     for (ValueBox* box : {DepthBox(), AgeBox()}) {
         const QRect r(box->mapTo(frame(), QPoint(0, 0)), box->size());
         const QString name = box->objectName();
+        // A window wider than the screen (1280 pixels at the scale 2) shows
+        // only the boxes on it.
+        if (!frame()->screen()->geometry().contains(QRect(box->mapToGlobal(QPoint(0, 0)), box->size())))
+            continue;
         EXPECT_TRUE(shown(true, r.left(), r.center().y(), edge)) << name.toStdString() << " left at " << scale;
         EXPECT_TRUE(shown(true, r.right(), r.center().y(), edge)) << name.toStdString() << " right at " << scale;
         EXPECT_TRUE(shown(false, r.top(), r.center().x(), edge)) << name.toStdString() << " top at " << scale;
