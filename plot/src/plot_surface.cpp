@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "gl_headers.h"
+#include "lomarek/label_font.h"
 
 namespace lomarek {
 
@@ -41,7 +42,7 @@ void PlotSurface::SetLabelFont(const QFont& font)
 
 int PlotSurface::TextWidth(std::string_view text) const
 {
-    return QFontMetrics(m_labelFont).horizontalAdvance(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    return LabelTextWidth(m_labelFont, text);
 }
 
 void PlotSurface::initializeGL()

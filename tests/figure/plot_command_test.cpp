@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -178,6 +180,21 @@ TEST_F(PlotCommand, OutputThatCannotBeWrittenExitsWith1AndLeavesNoFile)
             files.push_back(entry.path().filename().string());
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, (std::vector<std::string>{"table.txt", "taken.pdf"})) << reason;
+    }
+}
+
+// A FIFO or device is refused, never replaced by a regular file, even
+// through a link (no device here: a failing run would replace it).
+TEST_F(PlotCommand, OutputThatIsNoRegularFileIsRefused)
+{
+    const std::string fifo = Path("fifo.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, Path("link.svg"));
+    for (const std::string& output : {fifo, Path("link.svg")}) {
+        const Outcome outcome = RunTool({"--table", table, "-o", output});
+        EXPECT_EQ(outcome.status, 1) << output;
+        EXPECT_EQ(outcome.err, "lomarek-plot: cannot write " + output + ": not a regular file\n");
+        EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << output;
     }
 }
 
