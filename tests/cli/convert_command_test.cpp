@@ -354,6 +354,8 @@ TEST(ConvertProgram, ReportsEveryFailureAsARealProcess)
          "lomarek-convert: cannot write the output: No space left on device"},
         {"endless_input_into_a_closed_pipe", "trap '' PIPE; yes 5 2>/dev/null | ", "", " | head -c1 >/dev/null",
          "lomarek-convert: cannot write the output: Broken pipe"},
+        {"endless_input_into_a_closed_pipe_with_the_default_signal", "yes 5 2>/dev/null | ", "",
+         " | head -c1 >/dev/null", "lomarek-convert: cannot write the output: Broken pipe"},
         {"input_appended_to_itself", "", "self.txt >> self.txt", "",
          "lomarek-convert: self.txt: input file is output file"},
         {"standard_input_appended_to_itself", "", "< self.txt >> self.txt", "",
@@ -361,6 +363,8 @@ TEST(ConvertProgram, ReportsEveryFailureAsARealProcess)
         {"help_into_a_full_disk", "", "--help > /dev/full", "",
          "lomarek-convert: cannot write the output: No space left on device"},
     };
+    // The shells get SIGPIPE as a terminal gives it, whatever another test set.
+    const auto previousPipeAction = std::signal(SIGPIPE, SIG_DFL);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string script = "cd '" + dirPath + "' && " + c.before + "{ timeout 60 " LOMAREK_CONVERT_PATH
@@ -376,6 +380,7 @@ TEST(ConvertProgram, ReportsEveryFailureAsARealProcess)
         EXPECT_EQ(exitStatus, 1);
         EXPECT_EQ(message, c.message + "\n");
     }
+    std::signal(SIGPIPE, previousPipeAction);
 }
 
 // A parent may hand over a pipe that it left non-blocking: a moment without
