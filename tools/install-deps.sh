@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Lomarek need, and the
 # de_DE.UTF-8 locale that the locale test uses. Does nothing when all are there.
+# With the argument "windows": the MinGW-w64 cross compilers, GoogleTest's
+# sources and Wine of the Windows build instead.
 set -euo pipefail
 
+if [[ ${1:-} == windows ]]; then
+  packages=(cmake make g++-mingw-w64-x86-64-posix googletest wine wine64)
+else
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,6 +17,7 @@ packages=(
   qt6-svg-dev libqscintilla2-qt6-dev poppler-utils libxml2-utils
   pybind11-dev python3-dev python3-pytest python3-numpy
 )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -20,7 +26,7 @@ for package in "${packages[@]}"; do
 done
 
 need_locale=0
-locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
+[[ ${1:-} == windows ]] || locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
 
 if [[ ${#missing[@]} -eq 0 && $need_locale -eq 0 ]]; then
   exit 0
@@ -38,7 +44,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [[ $need_locale -eq 1 ]]; then
   echo "install-deps: generating de_DE.UTF-8"
   "${as_root[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
