@@ -260,7 +260,7 @@ void CLomarekView::OnInitialUpdate()
     UpdateData(false);
     if (auto* frame = qobject_cast<CMainFrame*>(window()))
         frame->FitToForm();
-    InitOpenGL();
+    PlacePlotControl();
     RestoreSettings();
 }
 
@@ -314,17 +314,17 @@ void CLomarekView::OnEnUpdateSettingFile()
     UpdateData(true);
     std::error_code noSize;
     const BusyCursor busy(std::filesystem::file_size(m_strSettingFile, noSize) >= kBusyTextSize && !noSize);
-    m_table.m_bTableLoaded = LoadSettingFile();
+    m_table.m_bTableLoaded = LoadAndCheckSettingFile();
     if (m_table.m_bTableLoaded)
         UpdatePlotScales();
-    DrawPlot();
+    RequestPlotRepaint();
 }
 
 void CLomarekView::OnCbnSelchangeMethod()
 {
     UpdateData(true);
     m_strMethod = m_comboMethod->currentIndex() < 0 ? std::string() : ToMember(m_comboMethod->currentText());
-    DrawPlot();
+    RequestPlotRepaint();
 }
 
 void CLomarekView::OnBnClickedDepthToAge()
@@ -382,7 +382,7 @@ void CLomarekView::OnBnClickedBrowse()
 
 // The path box's tooltip tells what the load found; the warnings it counts
 // are the same for both methods.
-bool CLomarekView::LoadSettingFile()
+bool CLomarekView::LoadAndCheckSettingFile()
 {
     const TableCheck check = CheckSettingFile(m_strSettingFile, Interpolation::Linear, m_table, CheckDetail::Counts);
     m_editSettingFile->setToolTip(ToControl(TableStateText(check)));
@@ -394,7 +394,7 @@ void CLomarekView::UpdatePlotScales()
     lomarek::UpdatePlotScales(m_table, m_scales);
 }
 
-void CLomarekView::DrawPlot()
+void CLomarekView::RequestPlotRepaint()
 {
     m_plot->update();
     // Without a table the plot is blank: there is nothing to copy or save.
@@ -456,7 +456,7 @@ PlotFrame CLomarekView::CurrentFrame() const
     return BuildPlotFrame(m_table, m_strMethod, m_scales, [this](std::string_view text) { return m_plot->TextWidth(text); });
 }
 
-void CLomarekView::InitOpenGL()
+void CLomarekView::PlacePlotControl()
 {
     // The surface makes its context when it is first shown; a second set-up
     // reuses it. Its border lies outside the 350 x 350 drawing area.
@@ -489,7 +489,6 @@ void CLomarekView::OnDestroy()
         return;
     m_destroyed = true;
     WriteStoredSettings(ToControl(m_strMethod), ToControl(m_strSettingFile));
-    m_plot->ReleaseGL();
 }
 
 QStringList CLomarekView::HelpFileCandidates()

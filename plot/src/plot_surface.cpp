@@ -24,10 +24,8 @@ PlotSurface::PlotSurface(QWidget* parent) : QOpenGLWidget(parent)
     setFixedSize(kSize, kSize);
 }
 
-PlotSurface::~PlotSurface()
-{
-    ReleaseGL();
-}
+// The renderer deletes each label's lists once drawn: none outlive a frame.
+PlotSurface::~PlotSurface() = default;
 
 void PlotSurface::SetFrameSource(std::function<PlotFrame()> source)
 {
@@ -62,16 +60,6 @@ void PlotSurface::paintGL()
     const auto pixels = static_cast<GLsizei>(std::lround(kSize * ratio));
     glViewport(0, 0, pixels, pixels);
     DrawPlot(m_source ? m_source() : PlotFrame{}, *this, static_cast<float>(ratio));
-}
-
-void PlotSurface::ReleaseGL()
-{
-    if (m_nListCount == 0 || !isValid())
-        return;
-    makeCurrent();
-    glDeleteLists(m_nListBase, static_cast<GLsizei>(m_nListCount));
-    m_nListBase = m_nListEnd = m_nListCount = 0;
-    doneCurrent();
 }
 
 // Glyphs are drawn by Qt in the label font, without smoothing, and kept as
