@@ -7,16 +7,15 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "poll_handshake.h"
 #include "temp_dir.h"
 
 namespace lomarek {
@@ -119,10 +118,24 @@ TEST(ConvertProgram, WaitsOnANonBlockingStandardInput)
     ::close(output[1]);
     ::signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(::write(input[1], "5\n", 2), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The converter has read the first line once it answers it; the pipe is
+    // then empty, and it must wait in poll before the second line comes.
+    std::string received;
+    char first[16];
+    const ssize_t answered = ::read(output[0], first, sizeof first);
+    ASSERT_GT(answered, 0);
+    received.append(first, static_cast<std::size_t>(answered));
+    const std::string childProc = "/proc/" + std::to_string(child);
+    const auto ended = [&] {
+        std::ifstream stat(childProc + "/stat");
+        std::string pid, name, state;
+        stat >> pid >> name >> state;
+        return state == "Z";
+    };
+    EXPECT_TRUE(testing::SleepsInPoll(childProc, ended))
+        << "the converter did not wait on its empty standard input";
     EXPECT_EQ(::write(input[1], "15\n", 3), 3);
     ::close(input[1]);
-    std::string received;
     char buffer[256];
     for (ssize_t count; (count = ::read(output[0], buffer, sizeof buffer)) > 0;)
         received.append(buffer, static_cast<std::size_t>(count));
