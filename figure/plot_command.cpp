@@ -46,6 +46,17 @@ struct Options {
     std::string output;
 };
 
+UsageProblem TakeScale(const std::string& text, double& scale)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || !(value >= kMinScale && value <= kMaxScale))
+        return "scale " + QuotedText(text) + " is not a number from 1 to 10";
+    scale = value;
+    return std::nullopt;
+}
+
 CommandLine PlotCommandLine(Options& options)
 {
     Option output = TextOption("-o", "an OUTPUT file", options.output);
@@ -57,16 +68,7 @@ CommandLine PlotCommandLine(Options& options)
         {
             TableOption(options.table),
             MethodOption(options.method),
-            {{"--scale"}, "a number from 1 to 10", false,
-             [&options](const std::string& text) -> UsageProblem {
-                 double value = 0;
-                 const char* end = text.data() + text.size();
-                 const auto result = std::from_chars(text.data(), end, value);
-                 if (result.ec != std::errc() || result.ptr != end || !(value >= kMinScale && value <= kMaxScale))
-                     return "scale " + QuotedText(text) + " is not a number from 1 to 10";
-                 options.scale = value;
-                 return std::nullopt;
-             }},
+            {{"--scale"}, "a number from 1 to 10", false, [&options](const std::string& text) { return TakeScale(text, options.scale); }},
             output,
         },
         nullptr,
