@@ -329,7 +329,7 @@ void CLomarekView::OnInitialUpdate()
     UpdateData(false);
     if (auto* frame = qobject_cast<CMainFrame*>(window()))
         frame->FitToForm();
-    InitOpenGL();
+    PlacePlotControl();
     RestoreSettings();
 }
 
@@ -383,17 +383,17 @@ void CLomarekView::OnEnUpdateSettingFile()
     UpdateData(true);
     std::error_code noSize;
     const BusyCursor busy(std::filesystem::file_size(m_strSettingFile, noSize) >= kBusyTextSize && !noSize);
-    m_table.m_bTableLoaded = LoadSettingFile();
+    m_table.m_bTableLoaded = LoadAndCheckSettingFile();
     if (m_table.m_bTableLoaded)
         UpdatePlotScales();
-    DrawPlot();
+    RequestPlotRepaint();
 }
 
 void CLomarekView::OnCbnSelchangeMethod()
 {
     UpdateData(true);
     m_strMethod = m_comboMethod->currentIndex() < 0 ? std::string() : ToMember(m_comboMethod->currentText());
-    DrawPlot();
+    RequestPlotRepaint();
 }
 
 void CLomarekView::OnBnClickedDepthToAge()
@@ -450,8 +450,9 @@ void CLomarekView::OnBnClickedBrowse()
     SetSettingFileText(*chosen);
 }
 
-// The warnings that the load counts are the same for both methods.
-bool CLomarekView::LoadSettingFile()
+// The path box's tooltip tells what the load found; the warnings it counts
+// are the same for both methods.
+bool CLomarekView::LoadAndCheckSettingFile()
 {
     const TableCheck check = CheckSettingFile(m_strSettingFile, Interpolation::Linear, m_table, CheckDetail::Counts);
     ShowTableState(check);
@@ -523,7 +524,7 @@ void CLomarekView::UpdatePlotScales()
     lomarek::UpdatePlotScales(m_table, m_scales);
 }
 
-void CLomarekView::DrawPlot()
+void CLomarekView::RequestPlotRepaint()
 {
     m_plot->update();
     // Without a table the plot is blank: there is nothing to copy or save.
@@ -585,7 +586,7 @@ PlotFrame CLomarekView::CurrentFrame() const
     return BuildPlotFrame(m_table, m_strMethod, m_scales, [this](std::string_view text) { return m_plot->TextWidth(text); });
 }
 
-void CLomarekView::InitOpenGL()
+void CLomarekView::PlacePlotControl()
 {
     // The surface makes its context when it is first shown; a second set-up
     // reuses it. Its border lies outside the 350 x 350 drawing area.
@@ -621,7 +622,6 @@ void CLomarekView::OnDestroy()
     // next start is made from.
     WriteStoredSettings(ToControl(m_strMethod),
                         ToControl(m_table.m_bTableLoaded ? m_strLoadedPath : m_strSettingFile));
-    m_plot->ReleaseGL();
 }
 
 QStringList CLomarekView::HelpFileCandidates()

@@ -57,7 +57,7 @@ public:
     // plot saved as PNG, SVG or PDF.
     void OnCopyImage();
     void OnSaveImage();
-    // Stores the method and path and releases the plot; runs once.
+    // Stores the method and path; runs once.
     void OnDestroy();
 
     const DepthAgeTable& table() const { return m_table; }
@@ -74,10 +74,16 @@ public:
     static QStringList HelpFileCandidates();
 
 private:
-    bool LoadSettingFile();
+    // Loads the path box's file with the whole check, whose findings become
+    // the path box's tooltip; true when the table loaded.
+    bool LoadAndCheckSettingFile();
     void UpdatePlotScales();
-    void DrawPlot();
-    void InitOpenGL();
+    // Asks the surface for a repaint, and allows copy and save when a table
+    // is loaded.
+    void RequestPlotRepaint();
+    // Puts the plot control at its place on the form and shows it; the
+    // surface sets up OpenGL when it is first shown.
+    void PlacePlotControl();
     void InitLogFont();
     void RestoreSettings();
     void OpenHelpFile();
