@@ -13,9 +13,14 @@
 namespace lomarek {
 namespace {
 
-// Converted values held per thread: about 2 MB of them, at most 256 values a tile.
-constexpr std::size_t kTileValues = std::size_t{1} << 18;
+// Converted values held per thread: 256 KB of them, which stay in the
+// processor's cache while each value gathers its members; at most 256 values
+// a tile.
+constexpr std::size_t kTileValues = std::size_t{1} << 15;
 constexpr std::size_t kMaxTile = 256;
+// Values in unsorted order sort from scratch; every so often an insertion sort
+// tries again whether they have come into order.
+constexpr std::uint32_t kSortsSkipped = 16;
 
 int SignOf(double d)
 {
@@ -80,6 +85,8 @@ struct EnsembleConverter::Scratch {
     std::unique_ptr<bool[]> converted;
     std::vector<Ranked> ranked;   // the members of one value, in order
     bool rankedValid = false;     // ranked holds the order of the value before
+    // Values left before the next insertion sort, after one that did not stay cheap.
+    std::uint32_t sortsToSkip = 0;
 };
 
 EnsembleConverter::EnsembleConverter(Interpolation method, Direction direction, const double* depths,
@@ -106,7 +113,8 @@ namespace {
 
 // Sorts ranked, which is usually close to sorted when it holds the members in
 // the order of a neighbouring value: insertion sort while that stays cheap.
-void SortRanked(std::vector<Ranked>& ranked, bool nearlySorted)
+// Returns whether it stayed cheap.
+bool SortRanked(std::vector<Ranked>& ranked, bool nearlySorted)
 {
     const auto less = [](const Ranked& a, const Ranked& b) { return a.value < b.value; };
     if (nearlySorted) {
@@ -125,9 +133,10 @@ void SortRanked(std::vector<Ranked>& ranked, bool nearlySorted)
                 break;
         }
         if (i >= ranked.size())
-            return;
+            return true;
     }
     std::sort(ranked.begin(), ranked.end(), less);
+    return false;
 }
 
 double Percentile(const std::vector<Ranked>& sorted, double percent)
@@ -151,39 +160,56 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
                                     bool* memberConverted, Scratch& scratch) const
 {
     const std::size_t tile = m_tile;
+    std::size_t rejected = 0;
     for (std::uint32_t m = 0; m < m_members; ++m)
-        m_converters[m].Convert(xs, scratch.values.data() + m * tile, scratch.converted.get() + m * tile, count);
+        rejected += m_converters[m].Convert(xs, scratch.values.data() + m * tile,
+                                            scratch.converted.get() + m * tile, count);
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Ranked>& ranked = scratch.ranked;
     for (std::size_t k = 0; k < count; ++k) {
-        std::uint32_t numbers = 0;
-        std::uint32_t rejected = 0;
-        for (std::uint32_t m = 0; m < m_members; ++m) {
-            const bool converted = scratch.converted[m * tile + k];
-            const double value = scratch.values[m * tile + k];
-            rejected += !converted;
-            numbers += converted && !std::isnan(value);
-            if (memberValues != nullptr) {
-                memberValues[k * m_members + m] = converted ? value : nan;
-                memberConverted[k * m_members + m] = converted;
+        double* out = quantiles + k * q;
+        std::uint32_t outside = 0;
+        if (rejected != 0 || memberValues != nullptr) {
+            for (std::uint32_t m = 0; m < m_members; ++m) {
+                const bool converted = scratch.converted[m * tile + k];
+                outside += !converted;
+                if (memberValues != nullptr) {
+                    memberValues[k * m_members + m] = converted ? scratch.values[m * tile + k] : nan;
+                    memberConverted[k * m_members + m] = converted;
+                }
             }
         }
-        double* out = quantiles + k * q;
-        if (numbers < m_members) {
-            coverage[k] = rejected == m_members ? Coverage::None : Coverage::Some;
+        if (outside != 0) {
+            coverage[k] = outside == m_members ? Coverage::None : Coverage::Some;
+            std::fill(out, out + q, nan);
+            continue;
+        }
+        // Members in the order of the value before, which for neighbouring
+        // values is nearly the order of this one.
+        bool numbers = true;
+        if (scratch.rankedValid) {
+            for (Ranked& item : ranked) {
+                item.value = scratch.values[item.member * tile + k];
+                numbers &= !std::isnan(item.value);
+            }
+        } else {
+            for (std::uint32_t m = 0; m < m_members; ++m) {
+                ranked[m] = Ranked{scratch.values[m * tile + k], m};
+                numbers &= !std::isnan(ranked[m].value);
+            }
+        }
+        if (!numbers) {
+            coverage[k] = Coverage::Some;
             std::fill(out, out + q, nan);
             scratch.rankedValid = false;
             continue;
         }
         coverage[k] = Coverage::All;
-        std::vector<Ranked>& ranked = scratch.ranked;
-        if (scratch.rankedValid) {
-            for (Ranked& item : ranked)
-                item.value = scratch.values[item.member * tile + k];
-        } else {
-            for (std::uint32_t m = 0; m < m_members; ++m)
-                ranked[m] = Ranked{scratch.values[m * tile + k], m};
-        }
-        SortRanked(ranked, scratch.rankedValid);
+        const bool tryInsertion = scratch.rankedValid && scratch.sortsToSkip == 0;
+        if (!SortRanked(ranked, tryInsertion) && tryInsertion)
+            scratch.sortsToSkip = kSortsSkipped;
+        else if (scratch.sortsToSkip > 0)
+            --scratch.sortsToSkip;
         scratch.rankedValid = true;
         for (std::size_t j = 0; j < q; ++j)
             out[j] = Percentile(ranked, percents[j]);
