@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,7 +10,10 @@
 #include <type_traits>
 
 #include "lomarek/data_table.h"
+#include "lomarek/decimal.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/ensemble.h"
+#include "lomarek/ensemble_list.h"
 #include "lomarek/shown_path.h"
 #include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
@@ -33,6 +37,8 @@ constexpr const char* kUsage =
     "                       [--method M] [--to age|depth] [--outside missing|error|extend] [--missing TEXT]\n"
     "                       [--na TOKEN ...] [--delimiter auto|comma|semicolon|tab|space] [--decimal-comma]\n"
     "                       [DATA]\n"
+    "       lomarek-convert --table FILE --table-age-error COL [--ensemble N] [--seed S] [--keep-reversals]\n"
+    "                       [--quantiles Q,Q,...] [--members FILE] [other options of either mode]\n"
     "       lomarek-convert --check --table FILE [--method linear|\"cubic spline\"] [--crlf]\n"
     "\n"
     "Converts a list of depths into ages (--to age, the default) or of ages into\n"
@@ -57,6 +63,11 @@ constexpr const char* kUsage =
     "  --na TOKEN        a further cell text meaning no value (besides NA, NaN, nan, N/A)\n"
     "  --delimiter D     auto (the default), comma, semicolon, tab or space\n"
     "  --decimal-comma   read and write the table's numbers with a decimal comma\n"
+    "  --ensemble N      draw N age models from the tie ages and their errors (1000)\n"
+    "  --seed S          the seed of the draws, 0 to 18446744073709551615 (1)\n"
+    "  --keep-reversals  keep drawn models whose ages reverse instead of drawing them again\n"
+    "  --quantiles Q,... the percentiles written per value (2.5,50,97.5)\n"
+    "  --members FILE    write every member's value too, one line per value\n"
     "  --check           report what in the table may give wrong values, one\n"
     "                    FILE:LINE: warning: (or note:) line each, and a summary;\n"
     "                    exit status 0 without warnings, 4 with warnings\n"
@@ -83,6 +94,13 @@ struct Options {
     std::vector<std::string> naTokens;
     Delimiter delimiter = Delimiter::Auto;
     bool decimalComma = false;
+    // Ensembles: on when any of ensembleSize, percents, membersPath is given.
+    std::optional<std::uint32_t> ensembleSize;
+    std::uint64_t seed = 1;
+    bool keepReversals = false;
+    std::optional<std::vector<double>> percents;
+    std::vector<std::string> percentTexts;
+    std::optional<std::string> membersPath;
     // The options given, each once, in the order first met: a conflict names
     // the first one the user typed.
     std::vector<std::string> given;
@@ -103,6 +121,52 @@ std::optional<Delimiter> DelimiterNamed(const std::string& name)
     return std::nullopt;
 }
 
+constexpr std::uint64_t kMaxMembers = 1000000;
+const std::vector<double> kDefaultPercents{2.5, 50, 97.5};
+const std::vector<std::string> kDefaultPercentLabels{"2.5", "50", "97.5"};
+
+// A decimal whole number without sign, or nothing when it is not one or does not fit.
+std::optional<std::uint64_t> WholeNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// "2.5,50,97.5": each a whole number text from 0 to 100.
+bool ReadPercents(std::string_view text, Options& options)
+{
+    std::vector<double> percents;
+    std::vector<std::string> texts;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        if (item.empty() || DecimalLength(item) != item.size() || item.front() == ' ' || item.front() == '\t' ||
+            item.front() == '+')
+            return false;
+        const double percent = ParseDecimal(item);
+        if (!(percent >= 0 && percent <= 100))
+            return false;
+        percents.push_back(percent);
+        texts.emplace_back(item);
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    options.percents = std::move(percents);
+    options.percentTexts = std::move(texts);
+    return true;
+}
+
 // Options that mean nothing in the mode the others choose.
 std::optional<std::string> ModeConflict(const Options& options, bool haveInput)
 {
@@ -118,11 +182,18 @@ std::optional<std::string> ModeConflict(const Options& options, bool haveInput)
         if (haveInput)
             return "option '--check' takes no INPUT";
     }
+    const bool ensemble = options.ensembleSize || options.percents || options.membersPath;
+    if (!ensemble) {
+        if (const auto other = firstGiven({"--seed", "--keep-reversals"}))
+            return "option '" + *other + "' works only with '--ensemble', '--quantiles' or '--members'";
+    } else if (options.check) {
+        return "option '--check' does not go with an ensemble";
+    }
     if (options.columns.empty()) {
         if (const auto other = firstGiven({"--name", "--na", "--delimiter", "--decimal-comma"}))
             return "option '" + *other + "' works only with '--column'";
-        if (options.missing && options.outside != OutsideRule::Missing)
-            return "option '--missing' works only with '--outside missing' or '--column'";
+        if (options.missing && options.outside != OutsideRule::Missing && !ensemble)
+            return "option '--missing' works only with '--outside missing', '--column' or an ensemble";
         // A value list gives one line per value.
         if (options.missing && options.missing->find_first_of("\r\n") != std::string::npos)
             return "option '--missing' takes no line break in a value list";
@@ -130,6 +201,8 @@ std::optional<std::string> ModeConflict(const Options& options, bool haveInput)
     }
     if (options.crlf)
         return "option '--crlf' does not go with '--column': a table's lines keep their own line ends";
+    if (options.membersPath)
+        return "option '--members' works only with value lists, not with '--column'";
     if (options.names.size() > options.columns.size())
         return "more '--name' than '--column' options";
     return std::nullopt;
@@ -170,7 +243,8 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
         };
         if (std::find(options.given.begin(), options.given.end(), arg) == options.given.end())
             options.given.push_back(arg);
-        if (arg == "--help" || arg == "--version" || arg == "--crlf" || arg == "--check" || arg == "--decimal-comma") {
+        if (arg == "--help" || arg == "--version" || arg == "--crlf" || arg == "--check" || arg == "--decimal-comma" ||
+            arg == "--keep-reversals") {
             if (value)
                 return "option '" + arg + "' takes no value";
             if (arg == "--help")
@@ -181,6 +255,8 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
                 options.check = true;
             else if (arg == "--decimal-comma")
                 options.decimalComma = true;
+            else if (arg == "--keep-reversals")
+                options.keepReversals = true;
             else
                 options.crlf = true;
         } else if (arg == "--table") {
@@ -219,6 +295,27 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
                 options.outside = OutsideRule::Extend;
             else
                 return "unknown outside rule '" + *rule + "' (use missing, error or extend)";
+        } else if (arg == "--ensemble") {
+            const auto text = takeValue();
+            const auto size = text ? WholeNumber(*text) : std::nullopt;
+            if (!size || *size < 1 || *size > kMaxMembers)
+                return "option '--ensemble' needs a number of members from 1 to " + std::to_string(kMaxMembers);
+            options.ensembleSize = static_cast<std::uint32_t>(*size);
+        } else if (arg == "--seed") {
+            const auto text = takeValue();
+            const auto seed = text ? WholeNumber(*text) : std::nullopt;
+            if (!seed)
+                return "option '--seed' needs a whole number from 0 to 18446744073709551615";
+            options.seed = *seed;
+        } else if (arg == "--quantiles") {
+            const auto text = takeValue();
+            if (!text || !ReadPercents(*text, options))
+                return "option '--quantiles' needs percentages from 0 to 100 separated by commas, such as 2.5,50,97.5";
+        } else if (arg == "--members") {
+            const auto path = takeValue();
+            if (!path)
+                return "option '--members' needs a FILE";
+            options.membersPath = *path;
         } else if (arg == "--delimiter") {
             const auto name = takeValue();
             if (!name)
@@ -326,8 +423,8 @@ int ConvertStream(InputStream& input, const std::string& inputName, Converter& c
 }
 
 int ConvertTable(const Options& options, const std::vector<double>& X, const std::vector<double>& Y,
-                 std::uint32_t n, InputStream& input, const std::string& inputName, OutputSink& output,
-                 std::ostream& err)
+                 std::uint32_t n, const EnsembleConverter* ensemble, InputStream& input,
+                 const std::string& inputName, OutputSink& output, std::ostream& err)
 {
     DataTableOptions tableOptions;
     tableOptions.columns = options.columns;
@@ -338,10 +435,18 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
     tableOptions.naTokens = options.naTokens;
     tableOptions.delimiter = options.delimiter;
     tableOptions.decimalComma = options.decimalComma;
-    DataTableConverter converter(options.method, X.data(), Y.data(), n, std::move(tableOptions),
-                                 [&err](const UnreadableCell& cell) {
-                                     err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
-                                 });
+    const auto report = [&err](const UnreadableCell& cell) {
+        err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
+    };
+    DataTableConverter::EnsembleCells cells;
+    if (ensemble) {
+        cells.ensemble = ensemble;
+        cells.percents = options.percents.value_or(kDefaultPercents);
+        cells.labels = options.percents ? options.percentTexts : kDefaultPercentLabels;
+    }
+    DataTableConverter converter = ensemble
+        ? DataTableConverter(std::move(cells), std::move(tableOptions), report)
+        : DataTableConverter(options.method, X.data(), Y.data(), n, std::move(tableOptions), report);
     const int status = ConvertStream(input, inputName, converter, output, err);
     if (status == kStopped) {
         const DataTableError& error = *converter.Error();
@@ -355,10 +460,96 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
     return converter.Summary().unreadable > 0 ? kUnreadableCells : 0;
 }
 
+// The members of an ensemble drawn from the table and its tie-age errors,
+// or nothing after a message on err.
+std::optional<std::vector<double>> DrawMembers(const Options& options, const DepthAgeTable& table,
+                                               const std::vector<double>& ageErrors, std::ostream& err)
+{
+    for (std::uint32_t r = 0; r < table.m_nPoints; ++r) {
+        const double error = r < ageErrors.size() ? ageErrors[r] : std::numeric_limits<double>::quiet_NaN();
+        if (!(error >= 0 && error <= std::numeric_limits<double>::max())) {
+            err << "lomarek-convert: " << ShownPath(options.table) << ": tie point " << r + 1
+                << " has no age error that an ensemble can use (a number of 0 or more is needed)\n";
+            return std::nullopt;
+        }
+    }
+    EnsembleSettings settings;
+    settings.members = options.ensembleSize.value_or(1000);
+    settings.seed = options.seed;
+    settings.reversals = options.keepReversals ? Reversals::Keep : Reversals::Redraw;
+    std::vector<double> members;
+    DrawFailure failure;
+    if (!DrawAgeModels(table.m_depths.data(), table.m_ages.data(), ageErrors.data(), table.m_nPoints, settings,
+                       members, &failure)) {
+        err << "lomarek-convert: " << ShownPath(options.table) << ": " << DescribeDrawFailure(failure)
+            << "; --keep-reversals keeps such members\n";
+        return std::nullopt;
+    }
+    return members;
+}
+
+int ConvertEnsembleList(const Options& options, const DepthAgeTable& table, const std::vector<double>& ageErrors,
+                        InputStream& input, const std::string& inputName, OutputSink& output, std::ostream& err)
+{
+    std::unique_ptr<OutputSink> membersFile;
+    if (options.membersPath) {
+        OpenedOutput opened = CreateOutputFile(*options.membersPath);
+        if (!opened.sink) {
+            err << "lomarek-convert: cannot create " << ShownPath(*options.membersPath) << ": " << opened.error
+                << "\n";
+            return 1;
+        }
+        membersFile = std::move(opened.sink);
+    }
+    const auto members = DrawMembers(options, table, ageErrors, err);
+    if (!members)
+        return 1;
+    const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
+    const EnsembleConverter converter(options.method, options.toDepth ? Direction::ToDepth : Direction::ToAge,
+                                      table.m_depths.data(), members->data(), table.m_nPoints,
+                                      options.ensembleSize.value_or(1000),
+                                      outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject);
+    EnsembleListOptions listOptions;
+    if (options.percents)
+        listOptions.percents = *options.percents;
+    listOptions.lineEnd = options.crlf ? LineEnd::CrLf : LineEnd::Lf;
+    listOptions.missingText = options.missing.value_or("NA");
+    listOptions.outsideText = outside == OutsideRule::Missing ? listOptions.missingText : "error";
+    listOptions.members = membersFile != nullptr;
+    int failed = 0;
+    EnsembleListConverter list(converter, listOptions, [&](std::string& lines, std::string& memberLines) {
+        if (!output.Write(lines)) {
+            failed = WriteFailed(output, err);
+            return false;
+        }
+        if (membersFile && !membersFile->Write(memberLines)) {
+            err << "lomarek-convert: cannot write " << ShownPath(*options.membersPath) << ": "
+                << membersFile->ErrorText() << "\n";
+            failed = 1;
+            return false;
+        }
+        return true;
+    });
+    // The list writes through its own writer, in chunks of bounded size.
+    struct Fed {
+        EnsembleListConverter& list;
+        bool Feed(std::string_view piece, std::string&) { return list.Feed(piece); }
+        bool Finish(std::string&) { return list.Finish(); }
+    } fed{list};
+    const int status = ConvertStream(input, inputName, fed, output, err);
+    if (status == kStopped)
+        return failed;
+    if (status != 0)
+        return status;
+    err << "lomarek-convert: " << DescribeEnsembleSummary(list.Summary(), converter.Members(), listOptions.missingText)
+        << "\n";
+    return 0;
+}
+
 } // namespace
 
 int RunConvert(const std::vector<std::string>& args, const InputOpener& openInput, InputStream& standardInput,
-               OutputSink& output, std::ostream& err)
+               OutputSink& output, std::ostream& err, const std::vector<double>* tieAgeErrors)
 {
     Options options;
     if (const auto problem = ParseArguments(args, options)) {
@@ -373,6 +564,13 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
 
     if (options.check)
         return RunCheck(options, output, err);
+
+    const bool ensemble = options.ensembleSize || options.percents || options.membersPath;
+    if (ensemble && tieAgeErrors == nullptr) {
+        err << "lomarek-convert: an ensemble needs the errors of the tie ages, which a plain setting file does not "
+               "hold\n";
+        return 2;
+    }
 
     DepthAgeTable table;
     const LoadResult loaded = LoadSettingFile(options.table, table);
@@ -400,10 +598,24 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         return 1;
     }
 
+    if (ensemble && options.columns.empty())
+        return ConvertEnsembleList(options, table, *tieAgeErrors, *input, inputName, output, err);
     const std::vector<double>& X = options.toDepth ? table.m_ages : table.m_depths;
     const std::vector<double>& Y = options.toDepth ? table.m_depths : table.m_ages;
-    if (!options.columns.empty())
-        return ConvertTable(options, X, Y, table.m_nPoints, *input, inputName, output, err);
+    if (!options.columns.empty()) {
+        std::optional<EnsembleConverter> converter;
+        if (ensemble) {
+            const auto members = DrawMembers(options, table, *tieAgeErrors, err);
+            if (!members)
+                return 1;
+            converter.emplace(options.method, options.toDepth ? Direction::ToDepth : Direction::ToAge,
+                              table.m_depths.data(), members->data(), table.m_nPoints,
+                              options.ensembleSize.value_or(1000),
+                              options.outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject);
+        }
+        return ConvertTable(options, X, Y, table.m_nPoints, converter ? &*converter : nullptr, *input, inputName,
+                            output, err);
+    }
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     ValueListConverter converter(options.method, X.data(), Y.data(), table.m_nPoints,
                                  options.crlf ? LineEnd::CrLf : LineEnd::Lf,

@@ -259,8 +259,9 @@ std::string DescribeUnreadable(const UnreadableCell& cell)
 
 std::string DescribeSummary(const DataTableSummary& summary)
 {
+    const std::string partly = summary.partly ? ", " + std::to_string(*summary.partly) + " partly covered" : "";
     return std::to_string(summary.converted) + " values converted, " + std::to_string(summary.missing) +
-           " missing, " + std::to_string(summary.outside) + " outside the table, " +
+           " missing" + partly + ", " + std::to_string(summary.outside) + " outside the table, " +
            std::to_string(summary.unreadable) + " unreadable";
 }
 
@@ -268,6 +269,7 @@ class DataTableConverter::Impl {
 public:
     Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n, DataTableOptions options,
          UnreadableReport report);
+    Impl(EnsembleCells cells, DataTableOptions options, UnreadableReport report);
 
     bool Feed(std::string_view bytes, std::string& output);
     bool Finish(std::string& output);
@@ -305,7 +307,9 @@ private:
                  bool stable, std::string& output);
     Kind ReadCell(std::string_view raw, double& value, std::string_view& text);
     bool IsMissingToken(std::string_view text) const;
+    void Start();
     void Flush(std::string& output);
+    void FlushEnsemble(std::string& output);
     void AppendNumber(double value, std::string& output);
     void StartPassing(std::string& output);
     const char* PassThrough(const char* p, const char* end, std::string& output);
@@ -313,8 +317,13 @@ private:
 
     DataTableOptions m_options;
     UnreadableReport m_report;
-    ValueConverter m_converter;
+    std::optional<ValueConverter> m_converter;
     std::optional<ValueConverter> m_extender;
+    // Through an ensemble: m_width new cells per chosen column.
+    EnsembleCells m_ensembleCells;
+    std::size_t m_width = 1;
+    std::vector<double> m_quantiles;
+    std::vector<Coverage> m_coverage;
 
     // Reading state
     bool m_first = true;      // no header or data line seen yet
@@ -363,11 +372,30 @@ DataTableConverter::Impl::Impl(Interpolation method, const double* X, const doub
                                DataTableOptions options, UnreadableReport report)
     : m_options(std::move(options)),
       m_report(std::move(report)),
-      m_converter(method, X, Y, n, Outside::Reject)
+      m_converter(std::in_place, method, X, Y, n, Outside::Reject)
 {
-    assert(!m_options.columns.empty());
     if (m_options.outside == OutsideRule::Extend)
         m_extender.emplace(method, X, Y, n, Outside::Extend);
+    Start();
+}
+
+DataTableConverter::Impl::Impl(EnsembleCells cells, DataTableOptions options, UnreadableReport report)
+    : m_options(std::move(options)),
+      m_report(std::move(report)),
+      m_ensembleCells(std::move(cells)),
+      m_width(m_ensembleCells.percents.size())
+{
+    assert(m_ensembleCells.ensemble != nullptr && m_width > 0 && m_ensembleCells.labels.size() == m_width);
+    m_summary.partly = 0;
+    const std::size_t values = kBatchRows * m_options.columns.size();
+    m_quantiles.resize(values * m_width);
+    m_coverage.resize(values);
+    Start();
+}
+
+void DataTableConverter::Impl::Start()
+{
+    assert(!m_options.columns.empty());
     // Until the first line has shown its delimiter, a quote after any of the
     // candidates opens a quoted cell.
     if (m_options.delimiter == Delimiter::Auto) {
@@ -638,15 +666,27 @@ void DataTableConverter::Impl::NameNewColumns(const std::vector<std::string>& na
         return std::any_of(names.begin(), names.end(), same) ||
                std::any_of(m_newNames.begin(), m_newNames.end(), same);
     };
+    // Through an ensemble a name stands for its quantiles' names.
+    const std::vector<std::string> single{std::string()};
+    const std::vector<std::string>& endings = m_ensembleCells.ensemble ? m_ensembleCells.labels : single;
+    const auto named = [&](const std::string& base, const std::string& ending) {
+        return m_ensembleCells.ensemble ? base + "_q" + ending : base;
+    };
     for (std::size_t k = 0; k < m_columns.size(); ++k) {
+        std::string base;
         if (k < m_options.names.size()) {
-            m_newNames.push_back(m_options.names[k]);
-            continue;
+            base = m_options.names[k];
+        } else {
+            base = m_options.baseName;
+            const auto anyTaken = [&](const std::string& candidate) {
+                return std::any_of(endings.begin(), endings.end(),
+                                   [&](const std::string& ending) { return taken(named(candidate, ending)); });
+            };
+            for (std::uint64_t suffix = 2; anyTaken(base); ++suffix)
+                base = m_options.baseName + '_' + std::to_string(suffix);
         }
-        std::string name = m_options.baseName;
-        for (std::uint64_t suffix = 2; taken(name); ++suffix)
-            name = m_options.baseName + '_' + std::to_string(suffix);
-        m_newNames.push_back(std::move(name));
+        for (const std::string& ending : endings)
+            m_newNames.push_back(named(base, ending));
     }
 }
 
@@ -777,8 +817,12 @@ void DataTableConverter::Impl::Flush(std::string& output)
 {
     if (m_rows.empty())
         return;
+    if (m_ensembleCells.ensemble != nullptr) {
+        FlushEnsemble(output);
+        return;
+    }
     const std::size_t count = m_xs.size();
-    m_converter.Convert(m_xs.data(), m_ys.data(), m_converted.get(), count);
+    m_converter->Convert(m_xs.data(), m_ys.data(), m_converted.get(), count);
     if (m_extender) {
         m_outsideXs.clear();
         for (std::size_t k = 0; k < count; ++k)
@@ -816,6 +860,62 @@ void DataTableConverter::Impl::Flush(std::string& output)
             case Kind::Unreadable:
                 ++m_summary.unreadable;
                 output += m_missingCell;
+                break;
+            }
+        }
+        output.append(m_rows[r].lineEnd);
+    }
+    m_rows.clear();
+    m_kinds.clear();
+    m_xs.clear();
+}
+
+void DataTableConverter::Impl::FlushEnsemble(std::string& output)
+{
+    const std::size_t count = m_xs.size();
+    const std::size_t q = m_width;
+    m_ensembleCells.ensemble->Convert(m_xs.data(), count, m_ensembleCells.percents.data(), q, m_quantiles.data(),
+                                      m_coverage.data());
+    std::size_t number = 0;
+    const std::size_t columns = m_columns.size();
+    const auto repeat = [&](std::string_view cell) {
+        for (std::size_t j = 0; j < q; ++j) {
+            output += m_delimiter;
+            output += cell;
+        }
+    };
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        output.append(m_rows[r].content);
+        for (std::size_t c = 0; c < columns; ++c) {
+            switch (m_kinds[r * columns + c]) {
+            case Kind::Number:
+                switch (m_coverage[number]) {
+                case Coverage::All:
+                    ++m_summary.converted;
+                    for (std::size_t j = 0; j < q; ++j) {
+                        output += m_delimiter;
+                        AppendNumber(m_quantiles[number * q + j], output);
+                    }
+                    break;
+                case Coverage::Some:
+                    ++*m_summary.partly;
+                    repeat(m_missingCell);
+                    break;
+                case Coverage::None:
+                    ++m_summary.outside;
+                    repeat(m_options.outside == OutsideRule::Error ? std::string_view("error")
+                                                                  : std::string_view(m_missingCell));
+                    break;
+                }
+                ++number;
+                break;
+            case Kind::Missing:
+                ++m_summary.missing;
+                repeat(m_missingCell);
+                break;
+            case Kind::Unreadable:
+                ++m_summary.unreadable;
+                repeat(m_missingCell);
                 break;
             }
         }
@@ -878,8 +978,10 @@ void DataTableConverter::Impl::EndOverlong(std::string_view lineEnd, std::string
     m_passing = false;
     if (!m_passingComment) {
         for (const std::size_t column : m_columns) {
-            output += m_delimiter;
-            output += m_missingCell;
+            for (std::size_t j = 0; j < m_width; ++j) {
+                output += m_delimiter;
+                output += m_missingCell;
+            }
             ++m_summary.unreadable;
             if (m_report) {
                 UnreadableCell cell;
@@ -899,6 +1001,11 @@ void DataTableConverter::Impl::EndOverlong(std::string_view lineEnd, std::string
 DataTableConverter::DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                                        DataTableOptions options, UnreadableReport report)
     : m_impl(std::make_unique<Impl>(method, X, Y, n, std::move(options), std::move(report)))
+{
+}
+
+DataTableConverter::DataTableConverter(EnsembleCells cells, DataTableOptions options, UnreadableReport report)
+    : m_impl(std::make_unique<Impl>(std::move(cells), std::move(options), std::move(report)))
 {
 }
 

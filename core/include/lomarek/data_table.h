@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lomarek/conversion.h"
+#include "lomarek/ensemble.h"
 
 namespace lomarek {
 
@@ -70,9 +71,12 @@ struct DataTableSummary {
     std::uint64_t missing = 0;   // empty, missing tokens, absent cells
     std::uint64_t outside = 0;   // written after the outside rule
     std::uint64_t unreadable = 0;
+    // Through an ensemble: covered by only some members, written missing.
+    std::optional<std::uint64_t> partly;
 };
 
-// "120 values converted, 3 missing, 1 outside the table, 0 unreadable"
+// "120 values converted, 3 missing, 1 outside the table, 0 unreadable", with
+// ", 2 partly covered" after "missing" through an ensemble.
 std::string DescribeSummary(const DataTableSummary& summary);
 
 // Adds converted columns to a delimited data table while keeping every
@@ -88,6 +92,18 @@ public:
     // outlive the converter unchanged. options.columns must not be empty.
     DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                        DataTableOptions options, UnreadableReport report = {});
+    // Through an ensemble: each chosen column gets one new cell per percent,
+    // named after the column's new name with "_q" and the percent's label
+    // ("age_q2.5"): the quantile where every member covers the value, the
+    // missing marker where only some do, the outside rule's cell where none
+    // does (Outside::Extend in ensemble covers every value). ensemble must
+    // outlive the converter.
+    struct EnsembleCells {
+        const EnsembleConverter* ensemble = nullptr;
+        std::vector<double> percents;
+        std::vector<std::string> labels;
+    };
+    DataTableConverter(EnsembleCells cells, DataTableOptions options, UnreadableReport report = {});
     ~DataTableConverter();
     DataTableConverter(const DataTableConverter&) = delete;
     DataTableConverter& operator=(const DataTableConverter&) = delete;
