@@ -193,7 +193,7 @@ std::optional<std::string> ModeConflict(const Options& options, bool haveInput)
         if (const auto other = firstGiven({"--name", "--na", "--delimiter", "--decimal-comma"}))
             return "option '" + *other + "' works only with '--column'";
         if (options.missing && options.outside != OutsideRule::Missing && !ensemble)
-            return "option '--missing' works only with '--outside missing', '--column' or an ensemble";
+            return "option '--missing' works only with '--outside missing' or '--column'";
         // A value list gives one line per value.
         if (options.missing && options.missing->find_first_of("\r\n") != std::string::npos)
             return "option '--missing' takes no line break in a value list";
