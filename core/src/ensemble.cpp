@@ -118,19 +118,19 @@ bool SortRanked(std::vector<Ranked>& ranked, bool nearlySorted)
 {
     const auto less = [](const Ranked& a, const Ranked& b) { return a.value < b.value; };
     if (nearlySorted) {
-        std::size_t budget = 8 * ranked.size();
+        // Checked once per element, not per move, to keep the inner loop short.
+        const std::size_t budget = 8 * ranked.size();
+        std::size_t moves = 0;
         std::size_t i = 1;
-        for (; i < ranked.size(); ++i) {
+        for (; i < ranked.size() && moves <= budget; ++i) {
             const Ranked item = ranked[i];
             std::size_t j = i;
-            while (j > 0 && item.value < ranked[j - 1].value && budget > 0) {
+            while (j > 0 && item.value < ranked[j - 1].value) {
                 ranked[j] = ranked[j - 1];
                 --j;
-                --budget;
             }
             ranked[j] = item;
-            if (budget == 0)
-                break;
+            moves += i - j;
         }
         if (i >= ranked.size())
             return true;
