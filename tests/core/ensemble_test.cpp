@@ -331,6 +331,43 @@ TEST(EnsembleConversion, SameBytesAtAnyThreadCountAndFromTheSameSeed)
     }
 }
 
+// The quantiles reuse the order of the members from one value to the next;
+// they must be those of each value's members sorted afresh.
+TEST(EnsembleConversion, QuantilesAreThoseOfEachValuesSortedMembers)
+{
+    Model model = Crowded();
+    // Rows without error make ties among the members at their depths.
+    model.errors[5] = 0;
+    model.errors[6] = 0;
+    const std::uint32_t n = model.rows();
+    constexpr std::uint32_t kMembers = 250;
+    const std::vector<double> percents{0, 2.5, 16, 50, 84, 97.5, 100};
+    const std::vector<double> drawn = Draw(model, {kMembers, 8, Reversals::Keep});
+    std::vector<double> xs = ValuesAcross(model, Direction::ToAge, 3000);
+    xs.insert(xs.end(), {model.depths[5], model.depths[6], model.depths[5]});
+    for (const Interpolation method : {Interpolation::Linear, Interpolation::Spline}) {
+        const EnsembleConverter converter(method, Direction::ToAge, model.depths.data(), drawn.data(), n, kMembers,
+                                          Outside::Reject, 2);
+        const Result result = RunEnsemble(converter, xs, percents);
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            if (result.coverage[k] != Coverage::All)
+                continue;
+            std::vector<double> sorted(result.members.begin() + static_cast<std::ptrdiff_t>(k * kMembers),
+                                       result.members.begin() + static_cast<std::ptrdiff_t>((k + 1) * kMembers));
+            std::sort(sorted.begin(), sorted.end());
+            for (std::size_t p = 0; p < percents.size(); ++p) {
+                const double h = (kMembers - 1) * (percents[p] / 100);
+                const std::size_t lo = static_cast<std::size_t>(std::floor(h));
+                const std::size_t hi = std::min<std::size_t>(lo + 1, kMembers - 1);
+                const double g = h - std::floor(h);
+                const double rise = sorted[hi] - sorted[lo];
+                const double expected = g >= 0.5 ? sorted[hi] - rise * (1 - g) : sorted[lo] + rise * g;
+                ASSERT_EQ(result.quantiles[k * percents.size() + p], expected) << k << " " << percents[p];
+            }
+        }
+    }
+}
+
 TEST(EnsembleConversion, QuantilesWhereEveryMemberCoversTheValueOnly)
 {
     // Ages to depths: each member's ages span a range of their own.
