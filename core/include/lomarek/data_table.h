@@ -11,10 +11,9 @@
 
 #include "lomarek/conversion.h"
 #include "lomarek/ensemble.h"
+#include "lomarek/table_dialect.h"
 
 namespace lomarek {
-
-enum class Delimiter { Auto, Comma, Semicolon, Tab, Space };
 
 // What is written for a value that no interval of the source column contains.
 enum class OutsideRule {
