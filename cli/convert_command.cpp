@@ -188,8 +188,6 @@ UsageProblem ModeConflict(const Options& options, const std::vector<std::string>
     }
     if (options.crlf)
         return "option '--crlf' does not go with '--column': a table's lines keep their own line ends";
-    if (options.membersPath)
-        return "option '--members' works only with value lists, not with '--column'";
     if (options.names.size() > options.columns.size())
         return "more '--name' than '--column' options";
     return std::nullopt;
@@ -350,16 +348,46 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
     const auto report = [&err](const UnreadableCell& cell) {
         err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
     };
+    std::unique_ptr<OutputSink> membersFile;
+    if (options.membersPath) {
+        OpenedOutput opened = CreateOutputFile(*options.membersPath);
+        if (!opened.sink) {
+            err << "lomarek-convert: cannot create " << ShownPath(*options.membersPath) << ": " << opened.error
+                << "\n";
+            return 1;
+        }
+        membersFile = std::move(opened.sink);
+    }
+    bool membersFailed = false;
     DataTableConverter::EnsembleCells cells;
     if (ensemble) {
         cells.ensemble = ensemble;
         cells.percents = options.percents.value_or(kDefaultPercents);
         cells.labels = options.percents ? options.percentTexts : kDefaultPercentLabels;
+        if (membersFile) {
+            cells.memberOutside = tableOptions.outside == OutsideRule::Error ? "error" : tableOptions.missing;
+            cells.members = [&](std::string_view lines) {
+                if (!membersFailed && !membersFile->Write(lines)) {
+                    err << "lomarek-convert: cannot write " << ShownPath(*options.membersPath) << ": "
+                        << membersFile->ErrorText() << "\n";
+                    membersFailed = true;
+                }
+            };
+        }
     }
     DataTableConverter converter = ensemble
         ? DataTableConverter(std::move(cells), std::move(tableOptions), report)
         : DataTableConverter(options.method, X.data(), Y.data(), n, std::move(tableOptions), report);
-    const int status = ConvertStream(input, inputName, converter, output, err);
+    // A members file that cannot be written stops the run like the output.
+    struct Fed {
+        DataTableConverter& table;
+        const bool& failed;
+        bool Feed(std::string_view piece, std::string& out) { return table.Feed(piece, out) && !failed; }
+        bool Finish(std::string& out) { return table.Finish(out) && !failed; }
+    } fed{converter, membersFailed};
+    const int status = ConvertStream(input, inputName, fed, output, err);
+    if (membersFailed)
+        return 1;
     if (status == kStopped) {
         const DataTableError& error = *converter.Error();
         err << "lomarek-convert: " << error.message << "\n";

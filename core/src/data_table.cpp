@@ -131,6 +131,7 @@ private:
     void Start();
     void Flush();
     void FlushEnsemble();
+    void WriteMemberLines();
     void AppendNumber(double value);
     void Fail(DataTableErrorKind kind, std::string message);
 
@@ -143,6 +144,9 @@ private:
     std::size_t m_width = 1;
     std::vector<double> m_quantiles;
     std::vector<Coverage> m_coverage;
+    std::vector<double> m_memberValues;
+    std::unique_ptr<bool[]> m_memberConverted;
+    std::string m_memberLines;
     RecordReader m_reader;
     std::string* m_output = nullptr; // the output of the running Feed or Finish
 
@@ -206,6 +210,11 @@ DataTableConverter::Impl::Impl(EnsembleCells cells, DataTableOptions options, Un
     const std::size_t values = kBatchRows * m_options.columns.size();
     m_quantiles.resize(values * m_width);
     m_coverage.resize(values);
+    if (m_ensembleCells.members) {
+        const std::uint32_t members = m_ensembleCells.ensemble->Members();
+        m_memberValues.resize(values * members);
+        m_memberConverted = std::make_unique<bool[]>(values * members);
+    }
     Start();
 }
 
@@ -540,8 +549,12 @@ void DataTableConverter::Impl::FlushEnsemble()
     std::string& output = *m_output;
     const std::size_t count = m_xs.size();
     const std::size_t q = m_width;
+    const bool withMembers = static_cast<bool>(m_ensembleCells.members);
     m_ensembleCells.ensemble->Convert(m_xs.data(), count, m_ensembleCells.percents.data(), q, m_quantiles.data(),
-                                      m_coverage.data());
+                                      m_coverage.data(), withMembers ? m_memberValues.data() : nullptr,
+                                      m_memberConverted.get());
+    if (withMembers)
+        WriteMemberLines();
     std::size_t number = 0;
     const std::size_t columns = m_columns.size();
     const auto repeat = [&](std::string_view cell) {
@@ -590,6 +603,28 @@ void DataTableConverter::Impl::FlushEnsemble()
     m_rows.clear();
     m_kinds.clear();
     m_xs.clear();
+}
+
+void DataTableConverter::Impl::WriteMemberLines()
+{
+    const std::uint32_t members = m_ensembleCells.ensemble->Members();
+    std::size_t number = 0;
+    m_memberLines.clear();
+    for (const Kind kind : m_kinds) {
+        for (std::uint32_t m = 0; m < members; ++m) {
+            if (m > 0)
+                m_memberLines += '\t';
+            if (kind != Kind::Number)
+                m_memberLines += m_options.missing;
+            else if (m_memberConverted[number * members + m])
+                AppendFixed(m_memberLines, m_memberValues[number * members + m]);
+            else
+                m_memberLines += m_ensembleCells.memberOutside;
+        }
+        m_memberLines += '\n';
+        number += kind == Kind::Number;
+    }
+    m_ensembleCells.members(m_memberLines);
 }
 
 DataTableConverter::DataTableConverter(EnsembleCells cells, DataTableOptions options, UnreadableReport report)

@@ -193,6 +193,15 @@ TEST_F(EnsembleMode, MembersFileHoldsEveryMembersValue)
               Joined(FromCore({1.5, 0.25, 1, 1, 1}, 3000, 1, Direction::ToAge, Interpolation::Linear, {50})
                          .memberLines));
 
+    // A members file that fills up stops the run, in either mode.
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, std::vector<std::string>{"--column", "2"}}) {
+        std::vector<std::string> args{"--table", table, "--ensemble", "3", "--members", "/dev/full"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        const Outcome full = RunWithErrors(args, "id,depth\na,1\n", errors);
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, "lomarek-convert: cannot write /dev/full: No space left on device\n");
+    }
+
     const Outcome unwritable =
         RunWithErrors({"--table", table, "--members", dir.path().string()}, "1\n", errors);
     EXPECT_EQ(unwritable.status, 1);
@@ -261,8 +270,6 @@ TEST_F(EnsembleMode, UsageErrors)
         {{"--keep-reversals"}, "option '--keep-reversals' works only with '--ensemble', '--quantiles' or '--members'"},
         {{"--keep-reversals=yes", "--ensemble", "5"}, "option '--keep-reversals' takes no value"},
         {{"--ensemble", "5", "--check"}, "option '--check' does not go with an ensemble"},
-        {{"--ensemble", "5", "--column", "depth", "--members", "m.tsv"},
-         "option '--members' works only with value lists, not with '--column'"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--table", table};
@@ -328,6 +335,21 @@ TEST_F(EnsembleMode, DataTablesGetOneCellPerQuantile)
         EXPECT_EQ(outcome.out, expected);
         EXPECT_EQ(outcome.err, c.summary);
     }
+}
+
+TEST_F(EnsembleMode, DataTableMembersFileHasALinePerChosenCell)
+{
+    const std::string members = (dir.path() / "members.tsv").string();
+    const Outcome outcome =
+        RunWithErrors({"--table", table, "--ensemble", "4", "--seed", "2", "--column", "depth", "--members", members,
+                       "--outside", "error", "--missing", "-"},
+                      "# comment\nid,depth\na,0.5\nb,\nc,7\nd,1.5\n", errors);
+    EXPECT_EQ(outcome.status, 0);
+    const Expected expected =
+        FromCore({0.5, 7, 1.5}, 4, 2, Direction::ToAge, Interpolation::Linear, {2.5, 50, 97.5});
+    EXPECT_EQ(testing::ReadFile(members), expected.memberLines[0] + "\n-\t-\t-\t-\n" + expected.memberLines[1] +
+                                              "\n" + expected.memberLines[2] + "\n");
+    EXPECT_EQ(expected.memberLines[1], "error\terror\terror\terror");
 }
 
 TEST_F(EnsembleMode, DataTablesPartlyCoveredWhenConvertingAgesToDepths)

@@ -101,6 +101,13 @@ public:
         const EnsembleConverter* ensemble = nullptr;
         std::vector<double> percents;
         std::vector<std::string> labels;
+        // When set, takes every chosen cell's member values as lines, a batch
+        // of rows at a time: one line per chosen cell in row order, the
+        // members separated by tabs, memberOutside where a member does not
+        // cover the value and the missing marker in every field of a cell
+        // without a number.
+        std::function<void(std::string_view lines)> members;
+        std::string memberOutside = "NA";
     };
     DataTableConverter(EnsembleCells cells, DataTableOptions options, UnreadableReport report = {});
     ~DataTableConverter();
