@@ -84,6 +84,7 @@ struct EnsembleConverter::Scratch {
     std::vector<double> values;   // member by member, m_tile each
     std::unique_ptr<bool[]> converted;
     std::vector<Ranked> ranked;   // the members of one value, in order
+    std::vector<std::uint32_t> descents;
     bool rankedValid = false;     // ranked holds the order of the value before
     // Values left before the next insertion sort, after one that did not stay cheap.
     std::uint32_t sortsToSkip = 0;
@@ -112,27 +113,36 @@ EnsembleConverter::EnsembleConverter(Interpolation method, Direction direction, 
 namespace {
 
 // Sorts ranked, which is usually close to sorted when it holds the members in
-// the order of a neighbouring value: insertion sort while that stays cheap.
-// Returns whether it stayed cheap.
-bool SortRanked(std::vector<Ranked>& ranked, bool nearlySorted)
+// the order of a neighbouring value: an insertion sort while that stays
+// cheap. Returns whether it stayed cheap. descents: the count positions
+// whose member is smaller than the one before, ascending.
+bool SortRanked(std::vector<Ranked>& ranked, bool nearlySorted, const std::uint32_t* descents, std::size_t count)
 {
     const auto less = [](const Ranked& a, const Ranked& b) { return a.value < b.value; };
+    const std::size_t n = ranked.size();
     if (nearlySorted) {
-        // Checked once per element, not per move, to keep the inner loop short.
-        const std::size_t budget = 8 * ranked.size();
+        // Only those move. Moving one puts the larger member before it in
+        // its place, so the member after it is checked again; the members
+        // after that keep the neighbour they were checked against.
+        const std::size_t budget = 8 * n;
         std::size_t moves = 0;
-        std::size_t i = 1;
-        for (; i < ranked.size() && moves <= budget; ++i) {
-            const Ranked item = ranked[i];
-            std::size_t j = i;
-            while (j > 0 && item.value < ranked[j - 1].value) {
-                ranked[j] = ranked[j - 1];
-                --j;
+        std::size_t done = 0; // positions below this are sorted
+        for (std::size_t d = 0; d < count && moves <= budget; ++d) {
+            std::size_t i = std::max<std::size_t>(descents[d], done);
+            while (i < n && (i == descents[d] || ranked[i].value < ranked[i - 1].value)) {
+                const Ranked item = ranked[i];
+                std::size_t j = i;
+                while (j > 0 && item.value < ranked[j - 1].value) {
+                    ranked[j] = ranked[j - 1];
+                    --j;
+                }
+                ranked[j] = item;
+                moves += i - j;
+                ++i;
             }
-            ranked[j] = item;
-            moves += i - j;
+            done = i;
         }
-        if (i >= ranked.size())
+        if (moves <= budget)
             return true;
     }
     std::sort(ranked.begin(), ranked.end(), less);
@@ -187,10 +197,18 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
         // Members in the order of the value before, which for neighbouring
         // values is nearly the order of this one.
         bool numbers = true;
+        std::size_t descents = 0;
         if (scratch.rankedValid) {
-            for (Ranked& item : ranked) {
-                item.value = scratch.values[item.member * tile + k];
-                numbers &= !std::isnan(item.value);
+            // The members smaller than the one before are noted without a
+            // branch, which would be mispredicted at each of them.
+            double before = -std::numeric_limits<double>::infinity();
+            for (std::uint32_t i = 0; i < m_members; ++i) {
+                const double value = scratch.values[ranked[i].member * tile + k];
+                ranked[i].value = value;
+                numbers &= value == value;
+                scratch.descents[descents] = i;
+                descents += value < before;
+                before = value;
             }
         } else {
             for (std::uint32_t m = 0; m < m_members; ++m) {
@@ -206,7 +224,7 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
         }
         coverage[k] = Coverage::All;
         const bool tryInsertion = scratch.rankedValid && scratch.sortsToSkip == 0;
-        if (!SortRanked(ranked, tryInsertion) && tryInsertion)
+        if (!SortRanked(ranked, tryInsertion, scratch.descents.data(), descents) && tryInsertion)
             scratch.sortsToSkip = kSortsSkipped;
         else if (scratch.sortsToSkip > 0)
             --scratch.sortsToSkip;
@@ -230,6 +248,7 @@ void EnsembleConverter::Convert(const double* xs, std::size_t count, const doubl
         scratch.values.resize(m_tile * m_members);
         scratch.converted = std::make_unique<bool[]>(m_tile * m_members);
         scratch.ranked.resize(m_members);
+        scratch.descents.resize(m_members);
     }
     const auto run = [&](std::size_t part) {
         const std::size_t first = tiles * part / threads;
