@@ -11,11 +11,13 @@
 
 #include "lomarek/data_table.h"
 #include "lomarek/decimal.h"
-#include "lomarek/depth_age_table.h"
 #include "lomarek/ensemble.h"
 #include "lomarek/ensemble_list.h"
+#include "lomarek/depth_age_table.h"
+#include "lomarek/model_table_command.h"
 #include "lomarek/option_reader.h"
 #include "lomarek/shown_path.h"
+#include "lomarek/table_columns.h"
 #include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
 
@@ -40,6 +42,10 @@ constexpr const char* kUsage =
     "       lomarek-convert --table FILE --table-age-error COL [--ensemble N] [--seed S] [--keep-reversals]\n"
     "                       [--quantiles Q,Q,...] [--members FILE] [other options of either mode]\n"
     "       lomarek-convert --check --table FILE [--method linear|\"cubic spline\"] [--crlf]\n"
+    "The model may be read from the columns of a delimited table instead, with\n"
+    "    --table FILE --table-depth COL --table-age COL [--table-age COL ...]\n"
+    "    [--table-header N] [--table-delimiter D] [--table-decimal-comma]\n"
+    "    [--table-na TOKEN ...] [--table-depth-scale K] [--table-age-scale K]\n"
     "\n"
     "Converts a list of depths into ages (--to age, the default) or of ages into\n"
     "depths (--to depth) through the tie points of a depth-age setting file.\n"
@@ -63,6 +69,15 @@ constexpr const char* kUsage =
     "  --na TOKEN        a further cell text meaning no value (besides NA, NaN, nan, N/A)\n"
     "  --delimiter D     auto (the default), comma, semicolon, tab or space\n"
     "  --decimal-comma   read and write the table's numbers with a decimal comma\n"
+    "  --table-depth COL the model's depth column in a delimited table FILE (a name\n"
+    "                    of the header, matched as --column matches, or a number)\n"
+    "  --table-age COL   its age column; again for more (one new cell each per --column,\n"
+    "                    named age_COL)\n"
+    "  --table-header N  the header is line N (else the first line holding the names)\n"
+    "  --table-delimiter D, --table-decimal-comma, --table-na TOKEN\n"
+    "                    as --delimiter, --decimal-comma and --na, for FILE\n"
+    "  --table-depth-scale K, --table-age-scale K\n"
+    "                    multiply the model's depths or ages by K (0.01: cm to m)\n"
     "  --ensemble N      draw N age models from the tie ages and their errors (1000)\n"
     "  --seed S          the seed of the draws, 0 to 18446744073709551615 (1)\n"
     "  --keep-reversals  keep drawn models whose ages reverse instead of drawing them again\n"
@@ -93,6 +108,7 @@ struct Options {
     Delimiter delimiter = Delimiter::Auto;
     bool decimalComma = false;
     bool haveInput = false;
+    ModelTableCommand model;
     // Ensembles: on when any of ensembleSize, percents, membersPath is given.
     std::optional<std::uint32_t> ensembleSize;
     std::uint64_t seed = 1;
@@ -164,17 +180,25 @@ UsageProblem ModeConflict(const Options& options, const std::vector<std::string>
                 return name;
         return std::nullopt;
     };
-    if (options.check) {
-        if (const auto other = firstGiven({"--column", "--outside", "--missing"}))
-            return "option '" + *other + "' does not go with '--check'";
-        if (options.haveInput)
-            return "option '--check' takes no INPUT";
-    }
+    if (auto problem = CheckModelTableOptions(options.model, given))
+        return problem;
+    if (options.model.table.ageColumns.size() > 1 && options.columns.empty() && !options.check)
+        return "several '--table-age' options work only with '--column'";
     if (!options.Ensemble()) {
         if (const auto other = firstGiven({"--seed", "--keep-reversals"}))
             return "option '" + *other + "' works only with '--ensemble', '--quantiles' or '--members'";
     } else if (options.check) {
         return "option '--check' does not go with an ensemble";
+    } else if (options.model.table.ageErrorColumn.empty()) {
+        return "an ensemble needs the errors of the tie ages: '--table-age-error COL' with a model read by column";
+    } else if (options.model.table.ageColumns.size() > 1) {
+        return "an ensemble takes one '--table-age' column";
+    }
+    if (options.check) {
+        if (const auto other = firstGiven({"--column", "--outside", "--missing"}))
+            return "option '" + *other + "' does not go with '--check'";
+        if (options.haveInput)
+            return "option '--check' takes no INPUT";
     }
     if (options.columns.empty()) {
         if (const auto other = firstGiven({"--name", "--na", "--delimiter", "--decimal-comma"}))
@@ -195,7 +219,7 @@ UsageProblem ModeConflict(const Options& options, const std::vector<std::string>
 
 CommandLine ConvertCommandLine(Options& options)
 {
-    return {
+    CommandLine line = {
         "lomarek-convert",
         kUsage,
         {
@@ -221,6 +245,7 @@ CommandLine ConvertCommandLine(Options& options)
                                      {"space", Delimiter::Space}},
                                     options.delimiter),
             FlagOption("--decimal-comma", options.decimalComma),
+            TextOption("--table-age-error", "a column name or number", options.model.table.ageErrorColumn),
             {{"--ensemble"}, kMembersNeeded, false,
              [&options](const std::string& value) -> UsageProblem {
                  const auto size = WholeNumber(value);
@@ -255,11 +280,65 @@ CommandLine ConvertCommandLine(Options& options)
         },
         [&options](const std::vector<std::string>& given) { return ModeConflict(options, given); },
     };
+    for (Option& option : ModelTableOptionList(options.model))
+        line.options.push_back(std::move(option));
+    return line;
 }
 
 int WriteFailed(const OutputSink& output, std::ostream& err)
 {
     return ReportWriteFailure("lomarek-convert", output, err);
+}
+
+// The model's columns as the tables the conversions take: one per age column.
+std::vector<DepthAgeTable> TablesOf(const ModelTable& model)
+{
+    std::vector<DepthAgeTable> tables;
+    for (const std::vector<double>& ages : model.ages) {
+        DepthAgeTable table;
+        table.m_depths = model.depths;
+        table.m_ages = ages;
+        table.m_nPoints = static_cast<std::uint32_t>(model.depths.size());
+        table.m_bTableLoaded = true;
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+std::string WithLineEnds(std::string report, bool crlf)
+{
+    if (!crlf)
+        return report;
+    std::string lines;
+    for (const char c : report) {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    return lines;
+}
+
+// --check on a model read by column: each age column checked as a table.
+int RunModelCheck(const Options& options, const InputOpener& openInput, OutputSink& output, std::ostream& err)
+{
+    ModelTableOptions tableOptions = options.model.table;
+    tableOptions.rowLines = true;
+    const auto model = LoadModelTable("lomarek-convert", options.table, tableOptions, openInput, err);
+    if (!model)
+        return 1;
+    std::vector<DepthAgeTable> tables = TablesOf(*model);
+    std::string report;
+    std::size_t warnings = 0;
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+        const TableCheck check = CheckLoadedTable(tables[k], model->rowLines, options.method);
+        if (tables.size() > 1)
+            report += "age column " + QuotedCell(model->ageNames[k]) + ":\n";
+        report += FormatCheckReport(ShownPath(options.table), check);
+        warnings += check.warnings;
+    }
+    if (!output.Write(WithLineEnds(std::move(report), options.crlf)))
+        return WriteFailed(output, err);
+    return warnings > 0 ? kCheckWarnings : 0;
 }
 
 int RunCheck(const Options& options, OutputSink& output, std::ostream& err)
@@ -332,9 +411,8 @@ int ConvertStream(InputStream& input, const std::string& inputName, Converter& c
     return 0;
 }
 
-int ConvertTable(const Options& options, const std::vector<double>& X, const std::vector<double>& Y,
-                 std::uint32_t n, const EnsembleConverter* ensemble, InputStream& input,
-                 const std::string& inputName, OutputSink& output, std::ostream& err)
+int ConvertTable(const Options& options, std::vector<SourceModel> models, const EnsembleConverter* ensemble,
+                 InputStream& input, const std::string& inputName, OutputSink& output, std::ostream& err)
 {
     DataTableOptions tableOptions;
     tableOptions.columns = options.columns;
@@ -377,7 +455,7 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
     }
     DataTableConverter converter = ensemble
         ? DataTableConverter(std::move(cells), std::move(tableOptions), report)
-        : DataTableConverter(options.method, X.data(), Y.data(), n, std::move(tableOptions), report);
+        : DataTableConverter(options.method, std::move(models), std::move(tableOptions), report);
     // A members file that cannot be written stops the run like the output.
     struct Fed {
         DataTableConverter& table;
@@ -400,16 +478,19 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
     return converter.Summary().unreadable > 0 ? kUnreadableCells : 0;
 }
 
-// The members of an ensemble drawn from the table and its tie-age errors,
+// The members of an ensemble drawn from the model and its tie-age errors,
 // or nothing after a message on err.
-std::optional<std::vector<double>> DrawMembers(const Options& options, const DepthAgeTable& table,
-                                               const std::vector<double>& ageErrors, std::ostream& err)
+std::optional<std::vector<double>> DrawMembers(const Options& options, const ModelTable& model, std::ostream& err)
 {
-    for (std::uint32_t r = 0; r < table.m_nPoints; ++r) {
-        const double error = r < ageErrors.size() ? ageErrors[r] : std::numeric_limits<double>::quiet_NaN();
+    const auto n = static_cast<std::uint32_t>(model.depths.size());
+    for (std::uint32_t r = 0; r < n; ++r) {
+        const double error = model.ageErrors[r];
         if (!(error >= 0 && error <= std::numeric_limits<double>::max())) {
-            err << "lomarek-convert: " << ShownPath(options.table) << ": tie point " << r + 1
-                << " has no age error that an ensemble can use (a number of 0 or more is needed)\n";
+            const std::string where = r < model.rowLines.size() ? ":" + std::to_string(model.rowLines[r]) : "";
+            err << "lomarek-convert: " << ShownPath(options.table) << where << ": "
+                << (HasAgeError(model, r) ? "the age error is not a number of 0 or more"
+                                          : "the row has no age error, which an ensemble needs")
+                << "\n";
             return std::nullopt;
         }
     }
@@ -419,8 +500,8 @@ std::optional<std::vector<double>> DrawMembers(const Options& options, const Dep
     settings.reversals = options.keepReversals ? Reversals::Keep : Reversals::Redraw;
     std::vector<double> members;
     DrawFailure failure;
-    if (!DrawAgeModels(table.m_depths.data(), table.m_ages.data(), ageErrors.data(), table.m_nPoints, settings,
-                       members, &failure)) {
+    if (!DrawAgeModels(model.depths.data(), model.ages.front().data(), model.ageErrors.data(), n, settings, members,
+                       &failure)) {
         err << "lomarek-convert: " << ShownPath(options.table) << ": " << DescribeDrawFailure(failure)
             << "; --keep-reversals keeps such members\n";
         return std::nullopt;
@@ -428,8 +509,8 @@ std::optional<std::vector<double>> DrawMembers(const Options& options, const Dep
     return members;
 }
 
-int ConvertEnsembleList(const Options& options, const DepthAgeTable& table, const std::vector<double>& ageErrors,
-                        InputStream& input, const std::string& inputName, OutputSink& output, std::ostream& err)
+int ConvertEnsembleList(const Options& options, const EnsembleConverter& converter, InputStream& input,
+                        const std::string& inputName, OutputSink& output, std::ostream& err)
 {
     std::unique_ptr<OutputSink> membersFile;
     if (options.membersPath) {
@@ -441,14 +522,7 @@ int ConvertEnsembleList(const Options& options, const DepthAgeTable& table, cons
         }
         membersFile = std::move(opened.sink);
     }
-    const auto members = DrawMembers(options, table, ageErrors, err);
-    if (!members)
-        return 1;
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
-    const EnsembleConverter converter(options.method, options.toDepth ? Direction::ToDepth : Direction::ToAge,
-                                      table.m_depths.data(), members->data(), table.m_nPoints,
-                                      options.ensembleSize.value_or(1000),
-                                      outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject);
     EnsembleListOptions listOptions;
     if (options.percents)
         listOptions.percents = *options.percents;
@@ -489,28 +563,41 @@ int ConvertEnsembleList(const Options& options, const DepthAgeTable& table, cons
 } // namespace
 
 int RunConvert(const std::vector<std::string>& args, const InputOpener& openInput, InputStream& standardInput,
-               OutputSink& output, std::ostream& err, const std::vector<double>* tieAgeErrors)
+               OutputSink& output, std::ostream& err)
 {
     Options options;
     if (const auto status = ReadCommandLine(ConvertCommandLine(options), args, output, err))
         return *status;
 
     if (options.check)
-        return RunCheck(options, output, err);
+        return options.model.byColumn() ? RunModelCheck(options, openInput, output, err)
+                                        : RunCheck(options, output, err);
 
-    const bool ensemble = options.Ensemble();
-    if (ensemble && tieAgeErrors == nullptr) {
-        err << "lomarek-convert: an ensemble needs the errors of the tie ages, which a plain setting file does not "
-               "hold\n";
-        return 2;
-    }
-
-    DepthAgeTable table;
-    const LoadResult loaded = LoadSettingFile(options.table, table);
-    if (!loaded.ok()) {
+    // The model: the tie points of a setting file, or the columns of a table,
+    // one source per age column over the one depth column.
+    DepthAgeTable settingFile;
+    ModelTable columns;
+    std::vector<SourceModel> models;
+    if (options.model.byColumn()) {
+        ModelTableOptions tableOptions = options.model.table;
+        // A row without an error is named by its line.
+        tableOptions.rowLines = options.Ensemble();
+        auto model = LoadModelTable("lomarek-convert", options.table, tableOptions, openInput, err);
+        if (!model)
+            return 1;
+        columns = std::move(*model);
+        const auto n = static_cast<std::uint32_t>(columns.depths.size());
+        for (std::size_t k = 0; k < columns.ages.size(); ++k)
+            models.push_back({columns.depths.data(), columns.ages[k].data(), n, columns.ageNames[k]});
+    } else if (const LoadResult loaded = LoadSettingFile(options.table, settingFile); loaded.ok()) {
+        models.push_back({settingFile.m_depths.data(), settingFile.m_ages.data(), settingFile.m_nPoints, std::string()});
+    } else {
         err << DescribeLoadError(options.table, loaded) << "\n";
         return 1;
     }
+    if (options.toDepth)
+        for (SourceModel& model : models)
+            std::swap(model.X, model.Y);
 
     std::unique_ptr<InputStream> opened;
     InputStream* input = &standardInput;
@@ -531,26 +618,28 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         return 1;
     }
 
-    if (ensemble && options.columns.empty())
-        return ConvertEnsembleList(options, table, *tieAgeErrors, *input, inputName, output, err);
-    const std::vector<double>& X = options.toDepth ? table.m_ages : table.m_depths;
-    const std::vector<double>& Y = options.toDepth ? table.m_depths : table.m_ages;
-    if (!options.columns.empty()) {
-        std::optional<EnsembleConverter> converter;
-        if (ensemble) {
-            const auto members = DrawMembers(options, table, *tieAgeErrors, err);
-            if (!members)
-                return 1;
-            converter.emplace(options.method, options.toDepth ? Direction::ToDepth : Direction::ToAge,
-                              table.m_depths.data(), members->data(), table.m_nPoints,
-                              options.ensembleSize.value_or(1000),
-                              options.outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject);
-        }
-        return ConvertTable(options, X, Y, table.m_nPoints, converter ? &*converter : nullptr, *input, inputName,
-                            output, err);
+    std::optional<EnsembleConverter> ensemble;
+    if (options.Ensemble()) {
+        // Members drawn before the output starts, so that a model that
+        // cannot be drawn writes nothing.
+        const auto members = DrawMembers(options, columns, err);
+        if (!members)
+            return 1;
+        const OutsideRule outside = options.outside.value_or(options.columns.empty() ? OutsideRule::Error
+                                                                                      : OutsideRule::Missing);
+        ensemble.emplace(options.method, options.toDepth ? Direction::ToDepth : Direction::ToAge,
+                         columns.depths.data(), members->data(), static_cast<std::uint32_t>(columns.depths.size()),
+                         options.ensembleSize.value_or(1000),
+                         outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject);
+        if (options.columns.empty())
+            return ConvertEnsembleList(options, *ensemble, *input, inputName, output, err);
     }
+    if (!options.columns.empty())
+        return ConvertTable(options, std::move(models), ensemble ? &*ensemble : nullptr, *input, inputName, output,
+                            err);
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
-    ValueListConverter converter(options.method, X.data(), Y.data(), table.m_nPoints,
+    const SourceModel& model = models.front();
+    ValueListConverter converter(options.method, model.X, model.Y, model.n,
                                  options.crlf ? LineEnd::CrLf : LineEnd::Lf,
                                  outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject,
                                  outside == OutsideRule::Missing ? options.missing.value_or("NA") : "error");

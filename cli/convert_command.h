@@ -17,9 +17,7 @@ namespace lomarek {
 // the lines of the entries read before it), 2 usage error (a column the data
 // table lacks included), 3 a data table with unreadable cells, written whole;
 // with --check, 4 for a table that loads with warnings.
-// tieAgeErrors: the 1-sigma errors of the setting file's tie ages, one per
-// row, that an ensemble draws from; without them an ensemble is refused.
 int RunConvert(const std::vector<std::string>& args, const InputOpener& openInput, InputStream& standardInput,
-               OutputSink& output, std::ostream& err, const std::vector<double>* tieAgeErrors = nullptr);
+               OutputSink& output, std::ostream& err);
 
 } // namespace lomarek

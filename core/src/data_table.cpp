@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_set>
 #include <utility>
 
 #include "lomarek/decimal.h"
@@ -32,42 +31,6 @@ DataTableErrorKind ErrorKind(ColumnProblem problem)
     return DataTableErrorKind::UnknownColumn;
 }
 
-// The names of the quantile cells of count new columns: for each, a base name
-// (given[k] where given, else baseName, baseName_2, ... the first whose
-// quantile names neither the header nor an earlier new column uses, whatever
-// the case), then "_q" and each label.
-std::vector<std::string> NameQuantileColumns(const std::vector<std::string>& header, std::size_t count,
-                                             const std::vector<std::string>& given, const std::string& baseName,
-                                             const std::vector<std::string>& labels)
-{
-    const auto lowered = [](std::string text) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return text;
-    };
-    std::unordered_set<std::string> taken;
-    for (const std::string& name : header)
-        taken.insert(lowered(name));
-    std::vector<std::string> names;
-    for (std::size_t k = 0; k < count; ++k) {
-        std::string base = k < given.size() ? given[k] : baseName;
-        const auto anyTaken = [&](const std::string& candidate) {
-            return std::any_of(labels.begin(), labels.end(), [&](const std::string& label) {
-                return taken.contains(lowered(candidate + "_q" + label));
-            });
-        };
-        if (k >= given.size())
-            for (std::uint64_t suffix = 2; anyTaken(base); ++suffix)
-                base = baseName + '_' + std::to_string(suffix);
-        for (const std::string& label : labels) {
-            names.push_back(base + "_q" + label);
-            taken.insert(lowered(names.back()));
-        }
-    }
-    return names;
-}
-
 } // namespace
 
 std::string DescribeUnreadable(const UnreadableCell& cell)
@@ -91,8 +54,7 @@ std::string DescribeSummary(const DataTableSummary& summary)
 // and converts the rows in batches.
 class DataTableConverter::Impl final : public RecordHandler {
 public:
-    Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n, DataTableOptions options,
-         UnreadableReport report);
+    Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options, UnreadableReport report);
     Impl(EnsembleCells cells, DataTableOptions options, UnreadableReport report);
 
     bool Feed(std::string_view bytes, std::string& output);
@@ -129,6 +91,8 @@ private:
     void DataRow(const TableRecord& record, bool stable);
     Kind ReadCell(std::string_view raw, double& value, std::string_view& text);
     void Start();
+    // New cells per chosen column: one per model, or one per quantile.
+    std::size_t Width() const { return m_ensembleCells.ensemble ? m_ensembleCells.labels.size() : m_lanes.size(); }
     void Flush();
     void FlushEnsemble();
     void WriteMemberLines();
@@ -137,11 +101,31 @@ private:
 
     DataTableOptions m_options;
     UnreadableReport m_report;
-    std::optional<ValueConverter> m_converter;
-    std::optional<ValueConverter> m_extender;
-    // Through an ensemble: m_width new cells per chosen column.
+    // One per model, with its batch's results.
+    struct Lane {
+        Lane(Interpolation method, const SourceModel& model, bool extend, std::size_t values)
+            : name(model.name),
+              converter(method, model.X, model.Y, model.n, Outside::Reject),
+              ys(values),
+              converted(std::make_unique<bool[]>(values)),
+              outsideYs(values),
+              outsideConverted(std::make_unique<bool[]>(values))
+        {
+            if (extend)
+                extender.emplace(method, model.X, model.Y, model.n, Outside::Extend);
+        }
+        std::string name;
+        ValueConverter converter;
+        std::optional<ValueConverter> extender;
+        std::vector<double> ys;
+        std::unique_ptr<bool[]> converted;
+        std::vector<double> outsideYs;
+        std::unique_ptr<bool[]> outsideConverted;
+        std::size_t outsideAt = 0;
+    };
+    std::vector<std::unique_ptr<Lane>> m_lanes;
+    // Through an ensemble, instead of the lanes.
     EnsembleCells m_ensembleCells;
-    std::size_t m_width = 1;
     std::vector<double> m_quantiles;
     std::vector<Coverage> m_coverage;
     std::vector<double> m_memberValues;
@@ -175,26 +159,23 @@ private:
     std::vector<Row> m_rows;
     std::vector<Kind> m_kinds; // row-major, one per chosen column
     std::vector<double> m_xs;
-    std::vector<double> m_ys;
-    std::unique_ptr<bool[]> m_converted;
     std::vector<double> m_outsideXs;
-    std::vector<double> m_outsideYs;
-    std::unique_ptr<bool[]> m_outsideConverted;
 
     std::vector<std::string_view> m_cells;
     std::string m_scratch;
     std::string m_numberScratch;
 };
 
-DataTableConverter::Impl::Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                               DataTableOptions options, UnreadableReport report)
+DataTableConverter::Impl::Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options,
+                               UnreadableReport report)
     : m_options(std::move(options)),
       m_report(std::move(report)),
-      m_converter(std::in_place, method, X, Y, n, Outside::Reject),
       m_reader(m_options.maxRecordBytes)
 {
-    if (m_options.outside == OutsideRule::Extend)
-        m_extender.emplace(method, X, Y, n, Outside::Extend);
+    assert(!models.empty());
+    const std::size_t values = kBatchRows * m_options.columns.size();
+    for (const SourceModel& model : models)
+        m_lanes.push_back(std::make_unique<Lane>(method, model, m_options.outside == OutsideRule::Extend, values));
     Start();
 }
 
@@ -202,13 +183,13 @@ DataTableConverter::Impl::Impl(EnsembleCells cells, DataTableOptions options, Un
     : m_options(std::move(options)),
       m_report(std::move(report)),
       m_ensembleCells(std::move(cells)),
-      m_width(m_ensembleCells.percents.size()),
       m_reader(m_options.maxRecordBytes)
 {
-    assert(m_ensembleCells.ensemble != nullptr && m_width > 0 && m_ensembleCells.labels.size() == m_width);
+    const std::size_t width = m_ensembleCells.percents.size();
+    assert(m_ensembleCells.ensemble != nullptr && width > 0 && m_ensembleCells.labels.size() == width);
     m_summary.partly = 0;
     const std::size_t values = kBatchRows * m_options.columns.size();
-    m_quantiles.resize(values * m_width);
+    m_quantiles.resize(values * width);
     m_coverage.resize(values);
     if (m_ensembleCells.members) {
         const std::uint32_t members = m_ensembleCells.ensemble->Members();
@@ -221,21 +202,17 @@ DataTableConverter::Impl::Impl(EnsembleCells cells, DataTableOptions options, Un
 void DataTableConverter::Impl::Start()
 {
     assert(!m_options.columns.empty());
+    const std::size_t values = kBatchRows * m_options.columns.size();
     // Until the first line has shown its delimiter, a quote after any of the
     // candidates opens a quoted cell.
     if (m_options.delimiter != Delimiter::Auto) {
         m_delimiter = DelimiterByte(m_options.delimiter);
         m_reader.SetSeparators(std::string_view(&m_delimiter, 1));
     }
-    const std::size_t values = kBatchRows * m_options.columns.size();
     m_rows.reserve(kBatchRows);
     m_kinds.reserve(values);
     m_xs.reserve(values);
-    m_ys.resize(values);
-    m_converted = std::make_unique<bool[]>(values);
     m_outsideXs.reserve(values);
-    m_outsideYs.resize(values);
-    m_outsideConverted = std::make_unique<bool[]>(values);
 }
 
 void DataTableConverter::Impl::Fail(DataTableErrorKind kind, std::string message)
@@ -321,11 +298,11 @@ void DataTableConverter::Impl::OnLongEnd(std::string_view lineEnd)
 {
     if (!m_longComment) {
         for (const std::size_t column : m_columns) {
-            for (std::size_t j = 0; j < m_width; ++j) {
+            for (std::size_t cell = 0; cell < Width(); ++cell) {
                 *m_output += m_delimiter;
                 *m_output += m_missingCell;
+                ++m_summary.unreadable;
             }
-            ++m_summary.unreadable;
             if (m_report) {
                 UnreadableCell cell;
                 cell.line = m_longLine;
@@ -370,11 +347,14 @@ bool DataTableConverter::Impl::FirstLine(const TableRecord& record)
     m_columnNames = cells;
     Flush();
     m_output->append(record.content);
-    const std::vector<std::string> names =
-        m_ensembleCells.ensemble
-            ? NameQuantileColumns(cells, m_columns.size(), m_options.names, m_options.baseName, m_ensembleCells.labels)
-            : NameNewColumns(cells, m_columns.size(), m_options.names, m_options.baseName);
-    for (const std::string& name : names) {
+    std::vector<std::string> baseNames;
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
+        for (const auto& lane : m_lanes)
+            baseNames.push_back(m_lanes.size() > 1 ? m_options.baseName + '_' + lane->name : m_options.baseName);
+        for (const std::string& label : m_ensembleCells.labels)
+            baseNames.push_back(m_options.baseName + "_q" + label);
+    }
+    for (const std::string& name : NameNewColumns(cells, m_options.names, baseNames)) {
         *m_output += m_delimiter;
         *m_output += CellText(name, m_delimiter);
     }
@@ -496,46 +476,53 @@ void DataTableConverter::Impl::Flush()
     }
     std::string& output = *m_output;
     const std::size_t count = m_xs.size();
-    m_converter->Convert(m_xs.data(), m_ys.data(), m_converted.get(), count);
-    if (m_extender) {
-        m_outsideXs.clear();
-        for (std::size_t k = 0; k < count; ++k)
-            if (!m_converted[k])
-                m_outsideXs.push_back(m_xs[k]);
-        m_extender->Convert(m_outsideXs.data(), m_outsideYs.data(), m_outsideConverted.get(), m_outsideXs.size());
+    for (const auto& lane : m_lanes) {
+        lane->converter.Convert(m_xs.data(), lane->ys.data(), lane->converted.get(), count);
+        lane->outsideAt = 0;
+        if (lane->extender) {
+            m_outsideXs.clear();
+            for (std::size_t k = 0; k < count; ++k)
+                if (!lane->converted[k])
+                    m_outsideXs.push_back(m_xs[k]);
+            lane->extender->Convert(m_outsideXs.data(), lane->outsideYs.data(), lane->outsideConverted.get(),
+                                    m_outsideXs.size());
+        }
     }
     std::size_t number = 0;
-    std::size_t outside = 0;
     const std::size_t columns = m_columns.size();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         output.append(m_rows[r].content);
         for (std::size_t c = 0; c < columns; ++c) {
-            output += m_delimiter;
-            switch (m_kinds[r * columns + c]) {
-            case Kind::Number:
-                if (m_converted[number]) {
-                    ++m_summary.converted;
-                    AppendNumber(m_ys[number]);
-                } else {
-                    ++m_summary.outside;
-                    if (m_extender)
-                        AppendNumber(m_outsideYs[outside++]);
-                    else if (m_options.outside == OutsideRule::Error)
-                        output += "error";
-                    else
-                        output += m_missingCell;
+            const Kind kind = m_kinds[r * columns + c];
+            for (const auto& lane : m_lanes) {
+                output += m_delimiter;
+                switch (kind) {
+                case Kind::Number:
+                    if (lane->converted[number]) {
+                        ++m_summary.converted;
+                        AppendNumber(lane->ys[number]);
+                    } else {
+                        ++m_summary.outside;
+                        if (lane->extender)
+                            AppendNumber(lane->outsideYs[lane->outsideAt++]);
+                        else if (m_options.outside == OutsideRule::Error)
+                            output += "error";
+                        else
+                            output += m_missingCell;
+                    }
+                    break;
+                case Kind::Missing:
+                    ++m_summary.missing;
+                    output += m_missingCell;
+                    break;
+                case Kind::Unreadable:
+                    ++m_summary.unreadable;
+                    output += m_missingCell;
+                    break;
                 }
-                ++number;
-                break;
-            case Kind::Missing:
-                ++m_summary.missing;
-                output += m_missingCell;
-                break;
-            case Kind::Unreadable:
-                ++m_summary.unreadable;
-                output += m_missingCell;
-                break;
             }
+            if (kind == Kind::Number)
+                ++number;
         }
         output.append(m_rows[r].lineEnd);
     }
@@ -548,7 +535,7 @@ void DataTableConverter::Impl::FlushEnsemble()
 {
     std::string& output = *m_output;
     const std::size_t count = m_xs.size();
-    const std::size_t q = m_width;
+    const std::size_t q = Width();
     const bool withMembers = static_cast<bool>(m_ensembleCells.members);
     m_ensembleCells.ensemble->Convert(m_xs.data(), count, m_ensembleCells.percents.data(), q, m_quantiles.data(),
                                       m_coverage.data(), withMembers ? m_memberValues.data() : nullptr,
@@ -634,7 +621,13 @@ DataTableConverter::DataTableConverter(EnsembleCells cells, DataTableOptions opt
 
 DataTableConverter::DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                                        DataTableOptions options, UnreadableReport report)
-    : m_impl(std::make_unique<Impl>(method, X, Y, n, std::move(options), std::move(report)))
+    : DataTableConverter(method, {SourceModel{X, Y, n, std::string()}}, std::move(options), std::move(report))
+{
+}
+
+DataTableConverter::DataTableConverter(Interpolation method, std::vector<SourceModel> models,
+                                       DataTableOptions options, UnreadableReport report)
+    : m_impl(std::make_unique<Impl>(method, std::move(models), std::move(options), std::move(report)))
 {
 }
 

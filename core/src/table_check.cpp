@@ -512,6 +512,14 @@ TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTa
     return Check(load, table, log, method, detail);
 }
 
+TableCheck CheckLoadedTable(DepthAgeTable& table, const std::vector<std::uint64_t>& rowLines, Interpolation method,
+                            CheckDetail detail)
+{
+    ReadingLog log;
+    log.rowLines = rowLines;
+    return Check(LoadResult{LoadStatus::Loaded, 0}, table, log, method, detail);
+}
+
 TableCheck CheckTiePoints(const DepthAgeTable& table, Interpolation method)
 {
     TableCheck check;

@@ -20,15 +20,24 @@ using testing::CollectingSink;
 using testing::Outcome;
 using testing::ScriptedInput;
 
-// The converter with the tie-age errors that a model read by column brings.
-Outcome RunWithErrors(const std::vector<std::string>& args, const std::string& input,
+// A model read by column: depth, age and error columns, NA for an error
+// that is not a number.
+std::string ModelText(const std::vector<double>& depths, const std::vector<double>& ages,
                       const std::vector<double>& errors)
 {
-    ScriptedInput in({input});
-    CollectingSink out;
-    std::ostringstream err;
-    const int status = RunConvert(args, OpenInputFile, in, out, err, &errors);
-    return {status, out.text, err.str()};
+    std::string text = "depth,age,sd\n";
+    for (std::size_t r = 0; r < depths.size(); ++r) {
+        AppendFixed(text, depths[r]);
+        text += ',';
+        AppendFixed(text, ages[r]);
+        text += ',';
+        if (errors[r] == errors[r])
+            AppendFixed(text, errors[r]);
+        else
+            text += "NA";
+        text += '\n';
+    }
+    return text;
 }
 
 class EnsembleMode : public ::testing::Test {
@@ -39,6 +48,26 @@ protected:
     std::vector<double> depths{0, 1, 2};
     std::vector<double> ages{0, 100, 300};
     std::vector<double> errors{5, 10, 20};
+
+    // The converter on args, with the table file replaced by the model of
+    // depths, ages and these errors read by column.
+    Outcome RunWithErrors(std::vector<std::string> args, const std::string& input,
+                          const std::vector<double>& tieErrors)
+    {
+        for (std::size_t a = 0; a + 1 < args.size(); ++a) {
+            if (args[a] == "--table" && args[a + 1] == table) {
+                args[a + 1] = dir.Write("model.csv", ModelText(depths, ages, tieErrors));
+                args.insert(args.begin() + static_cast<std::ptrdiff_t>(a) + 2,
+                            {"--table-depth", "depth", "--table-age", "age", "--table-age-error", "sd"});
+                break;
+            }
+        }
+        ScriptedInput in({input});
+        CollectingSink out;
+        std::ostringstream err;
+        const int status = RunConvert(args, OpenInputFile, in, out, err);
+        return {status, out.text, err.str()};
+    }
 
     // What the core gives for these values, as the converter writes it.
     struct Expected {
@@ -211,15 +240,18 @@ TEST_F(EnsembleMode, MembersFileHoldsEveryMembersValue)
 
 TEST_F(EnsembleMode, ModelsThatCannotBeDrawn)
 {
-    const std::string reversed = dir.Write("reversed.txt", "0 0\n1 100\n2 50\n");
-    const Outcome failed = RunWithErrors({"--table", reversed, "--ensemble", "10"}, "1\n", {1, 1, 1});
+    const std::string reversed = dir.Write("reversed.csv", "depth,age,sd\n0,0,1\n1,100,1\n2,50,1\n");
+    const std::vector<std::string> byColumn{"--table-depth", "depth", "--table-age", "age", "--table-age-error", "sd"};
+    std::vector<std::string> args{"--table", reversed, "--ensemble", "10"};
+    args.insert(args.end(), byColumn.begin(), byColumn.end());
+    const Outcome failed = RunWithErrors(args, "1\n", {});
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
     EXPECT_EQ(failed.err, "lomarek-convert: " + reversed +
                               ": member 1 could not be drawn without an age reversal in 10000 tries (most often "
                               "between rows 2 and 3); --keep-reversals keeps such members\n");
-    EXPECT_EQ(RunWithErrors({"--table", reversed, "--ensemble", "10", "--keep-reversals"}, "1\n", {1, 1, 1}).status,
-              0);
+    args.push_back("--keep-reversals");
+    EXPECT_EQ(RunWithErrors(args, "1\n", {}).status, 0);
 
     struct Case {
         const char* name;
@@ -227,16 +259,15 @@ TEST_F(EnsembleMode, ModelsThatCannotBeDrawn)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"missing error", {1, std::numeric_limits<double>::quiet_NaN(), 1}, "tie point 2"},
-        {"negative error", {1, 1, -1}, "tie point 3"},
-        {"infinite error", {std::numeric_limits<double>::infinity(), 1, 1}, "tie point 1"},
-        {"too few errors", {1, 1}, "tie point 3"},
+        {"missing error", {1, std::numeric_limits<double>::quiet_NaN(), 1},
+         ":3: the row has no age error, which an ensemble needs"},
+        {"negative error", {1, 1, -1}, ":4: the age error is not a number of 0 or more"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = RunWithErrors({"--table", table, "--ensemble", "10"}, "1\n", c.errors);
         EXPECT_EQ(outcome.status, 1) << c.name;
-        EXPECT_EQ(outcome.err, "lomarek-convert: " + table + ": " + c.message +
-                                   " has no age error that an ensemble can use (a number of 0 or more is needed)\n")
+        EXPECT_EQ(outcome.out, "") << c.name;
+        EXPECT_EQ(outcome.err, "lomarek-convert: " + (dir.path() / "model.csv").string() + c.message + "\n")
             << c.name;
     }
 }
@@ -278,11 +309,20 @@ TEST_F(EnsembleMode, UsageErrors)
         EXPECT_EQ(outcome.status, 2) << c.message;
         EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), "lomarek-convert: " + c.message + "\n");
     }
-    // A plain setting file holds no errors.
+    // A plain setting file holds no errors, nor a model without its error column.
+    const std::string needsErrors = "lomarek-convert: an ensemble needs the errors of the tie ages: "
+                                    "'--table-age-error COL' with a model read by column\n";
     const Outcome plain = testing::RunCli({"--table", table, "--ensemble", "5"}, "1\n");
     EXPECT_EQ(plain.status, 2);
-    EXPECT_EQ(plain.err, "lomarek-convert: an ensemble needs the errors of the tie ages, which a plain setting "
-                         "file does not hold\n");
+    EXPECT_EQ(plain.err.substr(0, plain.err.find('\n') + 1), needsErrors);
+    const Outcome noErrorColumn = testing::RunCli(
+        {"--table", table, "--table-depth", "1", "--table-age", "2", "--quantiles", "50"}, "1\n");
+    EXPECT_EQ(noErrorColumn.status, 2);
+    EXPECT_EQ(noErrorColumn.err.substr(0, noErrorColumn.err.find('\n') + 1), needsErrors);
+    const Outcome errorAlone = testing::RunCli({"--table", table, "--table-age-error", "3"}, "1\n");
+    EXPECT_EQ(errorAlone.status, 2);
+    EXPECT_EQ(errorAlone.err.substr(0, errorAlone.err.find('\n') + 1),
+              "lomarek-convert: option '--table-age-error' works only with '--table-depth'\n");
 }
 
 TEST_F(EnsembleMode, DataTablesGetOneCellPerQuantile)
@@ -312,13 +352,13 @@ TEST_F(EnsembleMode, DataTablesGetOneCellPerQuantile)
         {"labels as typed, error outside, a name taken",
          {"--column", "2", "--quantiles", "16,84.0", "--outside", "error"},
          "id\tdepth\tage_q16\n1\t1.5\t\n2\t9\t\n",
-         "id\tdepth\tage_q16\tage_2_q16\tage_2_q84.0\n1\t1.5\t\t" + cells(1.5, {16, 84}, "\t") +
+         "id\tdepth\tage_q16\tage_q16_2\tage_q84.0\n1\t1.5\t\t" + cells(1.5, {16, 84}, "\t") +
              "\n2\t9\t\terror\terror\n",
          "lomarek-convert: 1 values converted, 0 missing, 0 partly covered, 1 outside the table, 0 unreadable\n"},
         {"named, two columns",
          {"--column", "top", "--column", "bottom", "--name", "top_age", "--quantiles", "50"},
          "top;bottom\n0,5;1,5\n",
-         "top;bottom;top_age_q50;age_q50\n0,5;1,5;" + cells(0.5, {50}, ";") + ";" + cells(1.5, {50}, ";") + "\n",
+         "top;bottom;top_age;age_q50\n0,5;1,5;" + cells(0.5, {50}, ";") + ";" + cells(1.5, {50}, ";") + "\n",
          "lomarek-convert: 2 values converted, 0 missing, 0 partly covered, 0 outside the table, 0 unreadable\n"},
     };
     for (const Case& c : cases) {

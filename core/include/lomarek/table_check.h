@@ -79,6 +79,11 @@ TableCheck CheckSettingFile(const std::string& path, Interpolation method, Depth
 TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table,
                             CheckDetail detail = CheckDetail::Findings);
 
+// Checks a model read otherwise (from a table's columns): the findings about
+// its rows alone, each at the line in rowLines its row came from.
+TableCheck CheckLoadedTable(DepthAgeTable& table, const std::vector<std::uint64_t>& rowLines, Interpolation method,
+                            CheckDetail detail = CheckDetail::Findings);
+
 // The same table findings for tie points held in memory, whose rows were
 // never lines of a file: each finding's line holds its row, counted from 0,
 // and the messages name rows ("row 3"). The table must hold n >= 2 rows.
