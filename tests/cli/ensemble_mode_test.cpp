@@ -405,5 +405,28 @@ TEST_F(EnsembleMode, DataTablesPartlyCoveredWhenConvertingAgesToDepths)
               "lomarek-convert: 1 values converted, 0 missing, 1 partly covered, 0 outside the table, 0 unreadable\n");
 }
 
+// The bundled model with its errors, through the program as installed: the
+// same seed gives these bytes on every machine.
+TEST(EnsembleProgram, BundledModelGivesTheExpectedBytes)
+{
+    const std::string examples = LOMAREK_EXAMPLES_DIR;
+    const Outcome outcome = [&] {
+        ScriptedInput in({testing::ReadFile(examples + "/lk07-sample-depths.txt")});
+        CollectingSink out;
+        std::ostringstream err;
+        const int status = RunConvert({"--table", examples + "/lk07-tie-points.csv", "--table-depth", "depth_m",
+                                       "--table-age", "age_cal_bp", "--table-age-error", "sd_yr", "--ensemble",
+                                       "1000"},
+                                      OpenInputFile, in, out, err);
+        return Outcome{status, out.text, err.str()};
+    }();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, testing::ReadFile(examples + "/expected/lk07-sample-depths.txt.ensemble.expected"));
+    EXPECT_EQ(outcome.err, "lomarek-convert: " + examples +
+                               "/lk07-tie-points.csv: skipped 3 lines before the header (line 4)\n"
+                               "lomarek-convert: 9 values through 1000 members: 8 converted, 0 partly covered (NA), "
+                               "1 outside every member\n");
+}
+
 } // namespace
 } // namespace lomarek
