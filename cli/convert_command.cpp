@@ -326,8 +326,8 @@ int ConvertStream(InputStream& input, const std::string& inputName, Converter& c
 }
 
 int ConvertTable(const Options& options, const std::vector<double>& X, const std::vector<double>& Y,
-                 std::uint32_t n, InputStream& input, const std::string& inputName, OutputSink& output,
-                 std::ostream& err)
+                 std::uint32_t n, const RowLines& modelLines, InputStream& input, const std::string& inputName,
+                 OutputSink& output, std::ostream& err)
 {
     DataTableOptions tableOptions;
     tableOptions.columns = options.columns;
@@ -338,10 +338,16 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
     tableOptions.naTokens = options.naTokens;
     tableOptions.delimiter = options.delimiter;
     tableOptions.decimalComma = options.decimalComma;
-    DataTableConverter converter(options.method, X.data(), Y.data(), n, std::move(tableOptions),
-                                 [&err](const UnreadableCell& cell) {
-                                     err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
-                                 });
+    const std::string missing = tableOptions.missing;
+    DataTableConverter converter(
+        options.method, X.data(), Y.data(), n, std::move(tableOptions),
+        [&err](const UnreadableCell& cell) { err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n"; },
+        [&](const UndefinedCell& cell) {
+            const std::uint64_t first = cell.cause ? modelLines.LineOf(cell.cause->first) : 0;
+            const std::uint64_t second = cell.cause ? modelLines.LineOf(cell.cause->second) : 0;
+            err << "lomarek-convert: " + DescribeUndefined(cell, ShownPath(options.table), first, second, missing) +
+                       "\n";
+        });
     const int status = ConvertStream(input, inputName, converter, output, err);
     if (status == kStopped) {
         const DataTableError& error = *converter.Error();
@@ -375,7 +381,8 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         return RunCheck(options, output, err);
 
     DepthAgeTable table;
-    const LoadResult loaded = LoadSettingFile(options.table, table);
+    RowLines modelLines;
+    const LoadResult loaded = LoadSettingFile(options.table, table, &modelLines);
     if (!loaded.ok()) {
         err << DescribeLoadError(options.table, loaded) << "\n";
         return 1;
@@ -403,7 +410,7 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
     const std::vector<double>& X = options.toDepth ? table.m_ages : table.m_depths;
     const std::vector<double>& Y = options.toDepth ? table.m_depths : table.m_ages;
     if (!options.columns.empty())
-        return ConvertTable(options, X, Y, table.m_nPoints, *input, inputName, output, err);
+        return ConvertTable(options, X, Y, table.m_nPoints, modelLines, *input, inputName, output, err);
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     ValueListConverter converter(options.method, X.data(), Y.data(), table.m_nPoints,
                                  options.crlf ? LineEnd::CrLf : LineEnd::Lf,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -259,15 +260,34 @@ std::string DescribeUnreadable(const UnreadableCell& cell)
 
 std::string DescribeSummary(const DataTableSummary& summary)
 {
-    return std::to_string(summary.converted) + " values converted, " + std::to_string(summary.missing) +
-           " missing, " + std::to_string(summary.outside) + " outside the table, " +
-           std::to_string(summary.unreadable) + " unreadable";
+    std::string text = std::to_string(summary.converted) + " values converted, " + std::to_string(summary.missing) +
+                       " missing, " + std::to_string(summary.outside) + " outside the table, " +
+                       std::to_string(summary.unreadable) + " unreadable";
+    if (summary.undefined > 0)
+        text += ", " + std::to_string(summary.undefined) + " undefined";
+    return text;
+}
+
+std::string DescribeUndefined(const UndefinedCell& cell, const std::string& modelName, std::uint64_t firstModelLine,
+                              std::uint64_t secondModelLine, const std::string& missing)
+{
+    char number[64];
+    const std::string value(number, std::to_chars(number, number + sizeof number, cell.value).ptr);
+    std::string text = "line " + std::to_string(cell.line) + ", column ";
+    text += cell.columnName.empty() ? std::to_string(cell.columnNumber) : Quoted(cell.columnName);
+    text += ": " + value + " has no defined value: ";
+    if (cell.cause)
+        text += "the tie points at lines " + std::to_string(firstModelLine) + "-" + std::to_string(secondModelLine) +
+                " of " + modelName + " share one value, an interval of no width";
+    else
+        text += "the arithmetic overflows";
+    return text + "; such cells get " + Quoted(missing) + " and count as undefined";
 }
 
 class DataTableConverter::Impl {
 public:
     Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n, DataTableOptions options,
-         UnreadableReport report);
+         UnreadableReport report, UndefinedReport undefinedReport);
 
     bool Feed(std::string_view bytes, std::string& output);
     bool Finish(std::string& output);
@@ -282,6 +302,7 @@ private:
     struct Row {
         std::string_view content;
         std::string_view lineEnd;
+        std::uint64_t line;
     };
     struct Held {
         std::size_t offset;
@@ -313,8 +334,8 @@ private:
 
     DataTableOptions m_options;
     UnreadableReport m_report;
+    UndefinedReport m_undefinedReport;
     ValueConverter m_converter;
-    std::optional<ValueConverter> m_extender;
 
     // Reading state
     bool m_first = true;      // no header or data line seen yet
@@ -349,10 +370,7 @@ private:
     std::vector<Kind> m_kinds; // row-major, one per chosen column
     std::vector<double> m_xs;
     std::vector<double> m_ys;
-    std::unique_ptr<bool[]> m_converted;
-    std::vector<double> m_outsideXs;
-    std::vector<double> m_outsideYs;
-    std::unique_ptr<bool[]> m_outsideConverted;
+    std::unique_ptr<ValueState[]> m_states;
 
     std::vector<std::string_view> m_cells;
     std::string m_scratch;
@@ -360,14 +378,14 @@ private:
 };
 
 DataTableConverter::Impl::Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                               DataTableOptions options, UnreadableReport report)
+                               DataTableOptions options, UnreadableReport report, UndefinedReport undefinedReport)
     : m_options(std::move(options)),
       m_report(std::move(report)),
-      m_converter(method, X, Y, n, Outside::Reject)
+      m_undefinedReport(std::move(undefinedReport)),
+      m_converter(method, X, Y, n, m_options.outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject,
+                  SourceOrder::EitherWay)
 {
     assert(!m_options.columns.empty());
-    if (m_options.outside == OutsideRule::Extend)
-        m_extender.emplace(method, X, Y, n, Outside::Extend);
     // Until the first line has shown its delimiter, a quote after any of the
     // candidates opens a quoted cell.
     if (m_options.delimiter == Delimiter::Auto) {
@@ -381,10 +399,7 @@ DataTableConverter::Impl::Impl(Interpolation method, const double* X, const doub
     m_kinds.reserve(values);
     m_xs.reserve(values);
     m_ys.resize(values);
-    m_converted = std::make_unique<bool[]>(values);
-    m_outsideXs.reserve(values);
-    m_outsideYs.resize(values);
-    m_outsideConverted = std::make_unique<bool[]>(values);
+    m_states = std::make_unique<ValueState[]>(values);
 }
 
 void DataTableConverter::Impl::SetSeparators(std::string_view bytes)
@@ -753,7 +768,7 @@ void DataTableConverter::Impl::DataRow(std::string_view content, std::string_vie
             m_report(cell);
         }
     }
-    m_rows.push_back(Row{content, lineEnd});
+    m_rows.push_back(Row{content, lineEnd, line});
     if (!stable || m_rows.size() == kBatchRows)
         Flush(output);
 }
@@ -778,16 +793,8 @@ void DataTableConverter::Impl::Flush(std::string& output)
     if (m_rows.empty())
         return;
     const std::size_t count = m_xs.size();
-    m_converter.Convert(m_xs.data(), m_ys.data(), m_converted.get(), count);
-    if (m_extender) {
-        m_outsideXs.clear();
-        for (std::size_t k = 0; k < count; ++k)
-            if (!m_converted[k])
-                m_outsideXs.push_back(m_xs[k]);
-        m_extender->Convert(m_outsideXs.data(), m_outsideYs.data(), m_outsideConverted.get(), m_outsideXs.size());
-    }
+    m_converter.Convert(m_xs.data(), m_ys.data(), m_states.get(), count);
     std::size_t number = 0;
-    std::size_t outside = 0;
     const std::size_t columns = m_columns.size();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         output.append(m_rows[r].content);
@@ -795,17 +802,35 @@ void DataTableConverter::Impl::Flush(std::string& output)
             output += m_delimiter;
             switch (m_kinds[r * columns + c]) {
             case Kind::Number:
-                if (m_converted[number]) {
+                switch (m_states[number]) {
+                case ValueState::Converted:
                     ++m_summary.converted;
                     AppendNumber(m_ys[number], output);
-                } else {
+                    break;
+                case ValueState::Extended:
                     ++m_summary.outside;
-                    if (m_extender)
-                        AppendNumber(m_outsideYs[outside++], output);
-                    else if (m_options.outside == OutsideRule::Error)
+                    AppendNumber(m_ys[number], output);
+                    break;
+                case ValueState::Outside:
+                    ++m_summary.outside;
+                    if (m_options.outside == OutsideRule::Error)
                         output += "error";
                     else
                         output += m_missingCell;
+                    break;
+                case ValueState::Undefined:
+                    if (m_summary.undefined++ == 0 && m_undefinedReport) {
+                        UndefinedCell cell;
+                        cell.line = m_rows[r].line;
+                        cell.columnNumber = static_cast<std::uint32_t>(m_columns[c] + 1);
+                        if (m_columns[c] < m_columnNames.size())
+                            cell.columnName = m_columnNames[m_columns[c]];
+                        cell.value = m_xs[number];
+                        cell.cause = m_converter.UndefinedCause(m_xs[number]);
+                        m_undefinedReport(cell);
+                    }
+                    output += m_missingCell;
+                    break;
                 }
                 ++number;
                 break;
@@ -897,8 +922,10 @@ void DataTableConverter::Impl::EndOverlong(std::string_view lineEnd, std::string
 }
 
 DataTableConverter::DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                                       DataTableOptions options, UnreadableReport report)
-    : m_impl(std::make_unique<Impl>(method, X, Y, n, std::move(options), std::move(report)))
+                                       DataTableOptions options, UnreadableReport report,
+                                       UndefinedReport undefinedReport)
+    : m_impl(std::make_unique<Impl>(method, X, Y, n, std::move(options), std::move(report),
+                                    std::move(undefinedReport)))
 {
 }
 

@@ -1,6 +1,8 @@
 #include "lomarek/depth_age_table.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -391,6 +393,23 @@ LoadResult LoadSettingFile(const std::string& path, DepthAgeTable& table, Settin
         break;
     }
     return ReadSettingFile(*file.source, table, observer);
+}
+
+void RowLines::OnDataLine(const DataLineReport& report)
+{
+    if (m_jumps.empty() || report.line != LineOf(m_rows - 1) + 1)
+        m_jumps.push_back({m_rows, report.line});
+    ++m_rows;
+}
+
+std::uint64_t RowLines::LineOf(std::uint32_t row) const
+{
+    const auto after =
+        std::upper_bound(m_jumps.begin(), m_jumps.end(), row, [](std::uint32_t r, const Jump& j) { return r < j.row; });
+    if (after == m_jumps.begin())
+        return 0;
+    const Jump& jump = *std::prev(after);
+    return jump.line + (row - jump.row);
 }
 
 std::string DescribeLoadFailure(const LoadResult& result)

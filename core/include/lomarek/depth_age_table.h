@@ -68,6 +68,23 @@ public:
     virtual void OnLoneCarriageReturn(std::uint64_t /*line*/) {}
 };
 
+// The file line of every row, held as the rows whose line does not follow
+// the row before, so that a table without comments costs no memory.
+class RowLines : public SettingFileObserver {
+public:
+    void OnDataLine(const DataLineReport& report) override;
+    // 1-based; row counts from 0 in the order the rows were read.
+    std::uint64_t LineOf(std::uint32_t row) const;
+
+private:
+    struct Jump {
+        std::uint32_t row;
+        std::uint64_t line;
+    };
+    std::uint32_t m_rows = 0;
+    std::vector<Jump> m_jumps;
+};
+
 // Reads a setting file into the table's columns and m_nPoints; never touches
 // m_bTableLoaded. A file that cannot be opened leaves the table as it was.
 // Memory stays bounded whatever the length of a line.
