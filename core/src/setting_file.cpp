@@ -171,6 +171,8 @@ private:
     {
         if (!Note(text))
             return;
+        if (m_observer)
+            m_semicolons = m_semicolons || text.find(';') != std::string_view::npos;
         if (m_hasSpace) {
             m_ageSpace.Feed(text);
             return;
@@ -188,6 +190,7 @@ private:
         const std::string_view text(&c, 1);
         if (!Note(text))
             return;
+        m_commas += c == ',' ? 1 : 0;
         if (m_hasSpace) {
             m_ageSpace.Feed(text);
             m_hasTab = m_hasTab || c == '\t';
@@ -229,7 +232,7 @@ private:
             m_observer->OnLoneCarriageReturn(m_lineNumber);
         if (line.empty() || line.starts_with("//"))
             return true;
-        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber};
+        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber, 0, false};
         std::size_t separator = line.find(' ');
         if (separator != std::string_view::npos) {
             report.otherSeparators = line.find_first_of("\t,") != std::string_view::npos;
@@ -248,6 +251,8 @@ private:
         if (m_observer) {
             report.depth = ReadingOf(depth);
             report.age = ReadingOf(age);
+            report.commas = static_cast<std::uint32_t>(std::count(line.begin(), line.end(), ','));
+            report.semicolons = line.find(';') != std::string_view::npos;
             m_observer->OnDataLine(report);
         }
         return true;
@@ -262,6 +267,8 @@ private:
         m_lineChars = 0;
         m_comment = false;
         m_hasSpace = m_hasTab = m_hasComma = false;
+        m_commas = 0;
+        m_semicolons = false;
         m_loneReturnReported = false;
         m_midLine = false;
         m_depth.Reset();
@@ -270,7 +277,7 @@ private:
 
     bool TakeRow()
     {
-        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber};
+        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber, 0, false};
         FieldValue depth;
         const DecimalScanner* age = nullptr;
         if (m_hasSpace) {
@@ -295,6 +302,8 @@ private:
         if (m_observer) {
             report.depth = depth.reading;
             report.age = ageValue.reading;
+            report.commas = m_commas;
+            report.semicolons = m_semicolons;
             m_observer->OnDataLine(report);
         }
         return true;
@@ -313,6 +322,8 @@ private:
     bool m_hasSpace = false;
     bool m_hasTab = false;
     bool m_hasComma = false;
+    std::uint32_t m_commas = 0;
+    bool m_semicolons = false;
     DecimalScanner m_depth;
     DecimalScanner m_ageSpace;
     DecimalScanner m_ageTab;

@@ -67,7 +67,7 @@ const std::vector<CheckCase>& CheckCases()
          "2 warnings\n"},
         {"equal_ages_with_the_spline", "0 0\n1 100\n2 100\n3 300\n", kSpline, LoadStatus::Loaded,
          "t.txt:3: warning: age 100 repeats that of line 2: ages converted on this interval of no width and on the "
-         "intervals beside it give nan or inf\n"
+         "intervals beside it, from line 1 to line 4, give nan or inf in value lists and the missing marker in data tables\n"
          "t.txt:3: warning: infinite sedimentation rate from line 2 to here\n"
          "t.txt:3: note: the depth-to-age spline overshoots between line 2 and here: depth 1.666667 converts to age "
          "96.296296, beyond the tie ages 100 and 100\n"
@@ -82,14 +82,16 @@ const std::vector<CheckCase>& CheckCases()
          "sedimentation rate (depth per unit of age): none\n"
          "3 warnings\n"},
         {"falling_columns", "3 300\n2 200\n1 100\n", kLinear, LoadStatus::Loaded,
-         "t.txt:1: warning: depth decreases down the table: every depth converts to \"error\"\n"
-         "t.txt:1: warning: age decreases down the table: every age converts to \"error\"\n"
+         "t.txt:1: warning: depth decreases down the table: every depth in a value list converts to \"error\"; data "
+         "tables read the column from its other end\n"
+         "t.txt:1: warning: age decreases down the table: every age in a value list converts to \"error\"; data "
+         "tables read the column from its other end\n"
          "3 rows, depth 1 to 3 (decreasing), age 100 to 300 (decreasing)\n"
          "sedimentation rate (depth per unit of age): least 0.01, median 0.01, largest 0.01\n"
          "2 warnings\n"},
         {"falling_column_with_a_repeat", "3 0\n3 100\n1 200\n", kLinear, LoadStatus::Loaded,
-         "t.txt:1: warning: depth decreases down the table: every depth converts to \"error\" except a repeated one, "
-         "which gives nan or inf\n"
+         "t.txt:1: warning: depth decreases down the table: every depth in a value list converts to \"error\" except "
+         "a repeated one, which gives nan or inf; data tables read the column from its other end\n"
          "t.txt:2: warning: depth 3 repeats that of line 1: a depth converted on this interval of no width gives nan or inf\n"
          "t.txt:2: warning: zero sedimentation rate from line 1 to here\n"
          "t.txt:3: warning: negative sedimentation rate -0.02 from line 2 to here: depth and age change in opposite "
@@ -176,6 +178,28 @@ const std::vector<CheckCase>& CheckCases()
          "t.txt:1: warning: text after the age's number is ignored: it reads as 0\n"
          "t.txt:1: warning: a carriage return without a line feed does not end a line: lines that end in CR alone "
          "run together\n"},
+        {"comma_delimiter_is_not_a_decimal_comma", "0,0\n1,5,3\n2,700\n", kLinear, LoadStatus::Loaded,
+         "t.txt:2: warning: the line holds 3 comma-separated values: the first is the depth, the second the age (5), "
+         "and the rest is ignored\n"
+         "3 rows, depth 0 to 2 (increasing), age 0 to 700 (increasing)\n"
+         "sedimentation rate (depth per unit of age): least 0.001439, median 0.1007, largest 0.2\n"
+         "1 warning\n"},
+        {"semicolons_with_decimal_commas", "0,5;10\n1,5;20\n", kLinear, LoadStatus::Loaded,
+         "t.txt:1: warning: the line looks like semicolon-separated values with decimal commas: its first comma "
+         "separates depth 0 from age 5, and the rest from the next semicolon or comma is ignored\n"
+         "t.txt:2: warning: the line looks like semicolon-separated values with decimal commas: its first comma "
+         "separates depth 1 from age 5, and the rest from the next semicolon or comma is ignored\n"
+         "t.txt:2: warning: age 5 repeats that of line 1: an age converted on this interval of no width gives nan or "
+         "inf\n"
+         "t.txt:2: warning: infinite sedimentation rate from line 1 to here\n"
+         "2 rows, depth 0 to 1 (increasing), age 5 to 5 (constant)\n"
+         "sedimentation rate (depth per unit of age): least inf, median inf, largest inf\n"
+         "4 warnings\n"},
+        {"largest_doubles_in_a_readable_range", "0 -1e308\n1 1e308\n", kLinear, LoadStatus::Loaded,
+         "t.txt:2: warning: zero sedimentation rate from line 1 to here\n"
+         "2 rows, depth 0 to 1 (increasing), age -1e+308 to 1e+308 (increasing)\n"
+         "sedimentation rate (depth per unit of age): least 0, median 0, largest 0\n"
+         "1 warning\n"},
         {"line_without_separator_keeps_the_findings_before_it", "0 0\n1 x\n2;2\n", kLinear, LoadStatus::NoSeparator,
          "t.txt:2: warning: the age holds no number and reads as 0\n"},
     };
@@ -209,6 +233,33 @@ TEST(CheckSettingFile, ReportsEachFindingWithItsLine)
         EXPECT_EQ(checked.m_ages, loaded.m_ages);
         EXPECT_EQ(checked.m_nPoints, loaded.m_nPoints);
     }
+}
+
+// A table with a finding on every line: the first ones of each kind in line
+// order, then how many more; the counts stay exact.
+TEST(CheckSettingFile, KeepsTheFirstFindingsOfEachKind)
+{
+    std::string text;
+    std::string expected;
+    const std::size_t rows = kFindingsPerKind + 3;
+    for (std::size_t k = 0; k < rows; ++k) {
+        const std::string line = std::to_string(k + 1);
+        text += std::to_string(k) + " " + std::to_string(k * 10) + " yr\n";
+        if (k < kFindingsPerKind) {
+            expected += "t.txt:" + line + ": warning: text after the age's number is ignored: it reads as " +
+                        std::to_string(k * 10) + "\n";
+        }
+    }
+    expected += "... and 3 more like this\n";
+    expected += "23 rows, depth 0 to 22 (increasing), age 0 to 220 (increasing)\n"
+                "sedimentation rate (depth per unit of age): least 0.1, median 0.1, largest 0.1\n"
+                "23 warnings\n";
+    DepthAgeTable table;
+    MemorySource source(text);
+    const TableCheck check = CheckSettingFile(source, kLinear, table);
+    EXPECT_EQ(check.findings.size(), kFindingsPerKind);
+    EXPECT_EQ(check.warnings, rows);
+    EXPECT_EQ(FormatCheckReport("t.txt", check), expected);
 }
 
 TEST(TableStateText, OneLineForTheWindow)

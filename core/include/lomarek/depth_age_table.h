@@ -52,6 +52,8 @@ struct DataLineReport {
     bool otherSeparators;
     FieldReading depth;
     FieldReading age;
+    std::uint32_t commas = 0; // commas in the line, outside a comment
+    bool semicolons = false;  // the line holds a semicolon
 };
 
 // Told what the reader met, for a checker that explains a table to its user;

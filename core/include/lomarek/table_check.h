@@ -19,7 +19,14 @@ struct Finding {
     std::uint64_t line = 0; // 1-based, counting every line of the file
     Severity severity = Severity::Warning;
     std::string message;
+    // On the last finding kept of its kind: how many more of that kind the
+    // check met and left out.
+    std::uint64_t moreLikeThis = 0;
 };
+
+// Findings kept of each kind (a message and the column it names); the rest
+// are counted.
+inline constexpr std::size_t kFindingsPerKind = 20;
 
 enum class ColumnDirection { Increasing, Decreasing, Changing, Constant };
 
@@ -44,6 +51,8 @@ struct RateSummary {
 struct TableCheck {
     LoadResult load;
     // Ordered by line; within a line, reading findings before table findings.
+    // At most kFindingsPerKind of each kind, the first ones met; warnings and
+    // notes count them all.
     std::vector<Finding> findings;
     std::size_t warnings = 0;
     std::size_t notes = 0;
@@ -67,8 +76,9 @@ TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTa
                             CheckDetail detail = CheckDetail::Findings);
 
 // The converter's --check report: one "NAME:LINE: warning: ..." or
-// "NAME:LINE: note: ..." line per finding, then for a loaded table the
-// summary lines and, when there are findings, their count.
+// "NAME:LINE: note: ..." line per finding, "... and N more like this" after
+// the last one kept of a kind, then for a loaded table the summary lines and,
+// when there are findings, their count.
 std::string FormatCheckReport(const std::string& name, const TableCheck& check);
 
 // The table's state in one line, for the window's path box: rows and ranges
