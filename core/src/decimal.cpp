@@ -152,11 +152,13 @@ DecimalText ScanDecimal(std::string_view text) noexcept
 
 } // namespace
 
-double ParseDecimal(std::string_view text) noexcept
+double ParseDecimal(std::string_view text, std::size_t& length) noexcept
 {
     const DecimalText n = ScanDecimal(text);
+    length = 0;
     if (!n.found)
         return 0.0;
+    length = static_cast<std::size_t>(n.end - text.data());
     double value = 0.0;
     if (FastPath(n.intBegin, n.intEnd, n.fracBegin, n.fracEnd, n.expBegin, n.expEnd, value))
         return n.negative ? -value : value;
@@ -164,6 +166,12 @@ double ParseDecimal(std::string_view text) noexcept
     if (result.ec == std::errc::result_out_of_range)
         value = OutOfRange(n.intBegin, n.intEnd, n.fracBegin, n.fracEnd, n.expBegin, n.expEnd);
     return n.negative ? -value : value;
+}
+
+double ParseDecimal(std::string_view text) noexcept
+{
+    std::size_t length;
+    return ParseDecimal(text, length);
 }
 
 std::size_t DecimalLength(std::string_view text) noexcept

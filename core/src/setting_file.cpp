@@ -38,8 +38,13 @@ FieldReading ReadingOf(const DecimalScanner& scanner)
     return FieldReading::Number;
 }
 
-FieldReading ReadingOf(std::string_view field)
+// length: the characters ParseDecimal converted of field.
+FieldReading ReadingOf(std::string_view field, std::size_t length)
 {
+    // The common case, a number with at most white space after it, without
+    // the scanner's digit buffer.
+    if (length > 0 && field.find_first_not_of(" \t\n\v\f\r", length) == std::string_view::npos)
+        return FieldReading::Number;
     DecimalScanner scanner;
     scanner.Feed(field);
     return ReadingOf(scanner);
@@ -246,13 +251,18 @@ private:
         }
         const std::string_view depth = line.substr(0, separator);
         const std::string_view age = line.substr(separator + 1);
-        m_table.m_depths.push_back(ParseDecimal(depth));
-        m_table.m_ages.push_back(ParseDecimal(age));
+        std::size_t depthLength;
+        std::size_t ageLength;
+        m_table.m_depths.push_back(ParseDecimal(depth, depthLength));
+        m_table.m_ages.push_back(ParseDecimal(age, ageLength));
         if (m_observer) {
-            report.depth = ReadingOf(depth);
-            report.age = ReadingOf(age);
-            report.commas = static_cast<std::uint32_t>(std::count(line.begin(), line.end(), ','));
-            report.semicolons = line.find(';') != std::string_view::npos;
+            report.depth = ReadingOf(depth, depthLength);
+            report.age = ReadingOf(age, ageLength);
+            // Only a line that the comma splits is told by its commas and semicolons.
+            if (report.separator == ',') {
+                report.commas = static_cast<std::uint32_t>(std::count(line.begin(), line.end(), ','));
+                report.semicolons = line.find(';') != std::string_view::npos;
+            }
             m_observer->OnDataLine(report);
         }
         return true;

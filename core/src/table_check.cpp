@@ -248,6 +248,18 @@ private:
     Collector& m_collector;
 };
 
+// Whether value's shortest exact form has at most decimals decimals, without
+// writing it: the text of that many decimals nearest to value reads back as
+// value exactly when the division of its digits by the power of ten, both
+// exact, gives value.
+bool HasAtMostDecimals(double value, int decimals)
+{
+    static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    const double scale = kPowers[decimals];
+    const double digits = std::nearbyint(value * scale);
+    return std::abs(digits) < 9007199254740992.0 && digits / scale == value;
+}
+
 class Checker {
 public:
     Checker(const DepthAgeTable& table, const RowLines& rows, Interpolation method, Collector& collector,
@@ -299,7 +311,7 @@ private:
         for (std::uint32_t k = 0; k < m_n; ++k) {
             summary.least = std::min(summary.least, X[k]);
             summary.largest = std::max(summary.largest, X[k]);
-            if (summary.decimals < kMaxRangeDecimals)
+            if (summary.decimals < kMaxRangeDecimals && !HasAtMostDecimals(X[k], summary.decimals))
                 summary.decimals = std::min(kMaxRangeDecimals, std::max(summary.decimals, DecimalsOf(X[k])));
             if (k == 0)
                 continue;

@@ -15,6 +15,10 @@ namespace lomarek {
 // double range become infinities, those below it zero.
 double ParseDecimal(std::string_view text) noexcept;
 
+// ParseDecimal that also tells how many characters it converted, as
+// DecimalLength does, from the same scan.
+double ParseDecimal(std::string_view text, std::size_t& length) noexcept;
+
 // How many characters of text ParseDecimal converts, leading white space
 // included; 0 when text does not begin with a number.
 std::size_t DecimalLength(std::string_view text) noexcept;

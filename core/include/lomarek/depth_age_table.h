@@ -52,8 +52,9 @@ struct DataLineReport {
     bool otherSeparators;
     FieldReading depth;
     FieldReading age;
-    std::uint32_t commas = 0; // commas in the line, outside a comment
-    bool semicolons = false;  // the line holds a semicolon
+    // For a line the comma splits: its commas, and whether it holds a semicolon.
+    std::uint32_t commas = 0;
+    bool semicolons = false;
 };
 
 // Told what the reader met, for a checker that explains a table to its user;
