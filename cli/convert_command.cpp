@@ -10,10 +10,10 @@
 
 #include "lomarek/data_table.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/option_reader.h"
 #include "lomarek/shown_path.h"
 #include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
-#include "lomarek_version.h"
 
 namespace lomarek {
 namespace {
@@ -73,8 +73,6 @@ struct Options {
     bool crlf = false;
     bool check = false;
     std::string input = "-";
-    bool help = false;
-    bool version = false;
     std::optional<OutsideRule> outside;
     std::optional<std::string> missing;
     // Table mode: at least one column.
@@ -83,39 +81,24 @@ struct Options {
     std::vector<std::string> naTokens;
     Delimiter delimiter = Delimiter::Auto;
     bool decimalComma = false;
-    // The options given, each once, in the order first met: a conflict names
-    // the first one the user typed.
-    std::vector<std::string> given;
+    bool haveInput = false;
 };
 
-std::optional<Delimiter> DelimiterNamed(const std::string& name)
-{
-    if (name == "auto")
-        return Delimiter::Auto;
-    if (name == "comma")
-        return Delimiter::Comma;
-    if (name == "semicolon")
-        return Delimiter::Semicolon;
-    if (name == "tab")
-        return Delimiter::Tab;
-    if (name == "space")
-        return Delimiter::Space;
-    return std::nullopt;
-}
-
 // Options that mean nothing in the mode the others choose.
-std::optional<std::string> ModeConflict(const Options& options, bool haveInput)
+// given: the options in the order first met, so that a conflict names the
+// first one the user typed.
+UsageProblem ModeConflict(const Options& options, const std::vector<std::string>& given)
 {
     const auto firstGiven = [&](std::initializer_list<std::string_view> names) -> std::optional<std::string> {
-        for (const std::string& given : options.given)
-            if (std::find(names.begin(), names.end(), given) != names.end())
-                return given;
+        for (const std::string& name : given)
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                return name;
         return std::nullopt;
     };
     if (options.check) {
         if (const auto other = firstGiven({"--column", "--outside", "--missing"}))
             return "option '" + *other + "' does not go with '--check'";
-        if (haveInput)
+        if (options.haveInput)
             return "option '--check' takes no INPUT";
     }
     if (options.columns.empty()) {
@@ -135,124 +118,49 @@ std::optional<std::string> ModeConflict(const Options& options, bool haveInput)
     return std::nullopt;
 }
 
-// Returns the message of a usage error, or nothing.
-std::optional<std::string> ParseArguments(const std::vector<std::string>& args, Options& options)
+CommandLine ConvertCommandLine(Options& options)
 {
-    bool haveTable = false;
-    bool haveInput = false;
-    bool optionsEnded = false;
-    for (std::size_t a = 0; a < args.size(); ++a) {
-        std::string arg = args[a];
-        if (optionsEnded || arg == "-" || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            if (!optionsEnded && arg.size() > 1 && arg[0] == '-' && arg != "-")
-                return "unknown option '" + arg + "'";
-            if (haveInput)
+    return {
+        "lomarek-convert",
+        kUsage,
+        {
+            TableOption(options.table),
+            MethodOption(options.method),
+            ChoiceOption<bool>("--to", "target", {{"age", false}, {"depth", true}}, options.toDepth),
+            FlagOption("--crlf", options.crlf),
+            FlagOption("--check", options.check),
+            ChoiceOption<OutsideRule>("--outside", "outside rule",
+                                      {{"missing", OutsideRule::Missing},
+                                       {"error", OutsideRule::Error},
+                                       {"extend", OutsideRule::Extend}},
+                                      options.outside),
+            TextOption("--missing", "a TEXT", options.missing),
+            ListOption("--column", "a column name or number", options.columns),
+            ListOption("--name", "a NAME", options.names),
+            ListOption("--na", "a TOKEN", options.naTokens),
+            ChoiceOption<Delimiter>("--delimiter", "delimiter",
+                                    {{"auto", Delimiter::Auto},
+                                     {"comma", Delimiter::Comma},
+                                     {"semicolon", Delimiter::Semicolon},
+                                     {"tab", Delimiter::Tab},
+                                     {"space", Delimiter::Space}},
+                                    options.delimiter),
+            FlagOption("--decimal-comma", options.decimalComma),
+        },
+        [&options](const std::string& operand) -> UsageProblem {
+            if (options.haveInput)
                 return "more than one INPUT given";
-            options.input = arg;
-            haveInput = true;
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::optional<std::string> value;
-        if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-        auto takeValue = [&]() -> std::optional<std::string> {
-            if (value)
-                return value;
-            if (a + 1 < args.size())
-                return args[++a];
+            options.haveInput = true;
+            options.input = operand;
             return std::nullopt;
-        };
-        if (std::find(options.given.begin(), options.given.end(), arg) == options.given.end())
-            options.given.push_back(arg);
-        if (arg == "--help" || arg == "--version" || arg == "--crlf" || arg == "--check" || arg == "--decimal-comma") {
-            if (value)
-                return "option '" + arg + "' takes no value";
-            if (arg == "--help")
-                options.help = true;
-            else if (arg == "--version")
-                options.version = true;
-            else if (arg == "--check")
-                options.check = true;
-            else if (arg == "--decimal-comma")
-                options.decimalComma = true;
-            else
-                options.crlf = true;
-        } else if (arg == "--table") {
-            const auto table = takeValue();
-            if (!table)
-                return "option '--table' needs a FILE";
-            options.table = *table;
-            haveTable = true;
-        } else if (arg == "--method") {
-            const auto name = takeValue();
-            if (!name)
-                return "option '--method' needs linear or \"cubic spline\"";
-            const auto method = InterpolationOption(*name);
-            if (!method)
-                return "unknown method '" + *name + "' (use linear or \"cubic spline\")";
-            options.method = *method;
-        } else if (arg == "--to") {
-            const auto target = takeValue();
-            if (!target)
-                return "option '--to' needs age or depth";
-            if (*target == "age")
-                options.toDepth = false;
-            else if (*target == "depth")
-                options.toDepth = true;
-            else
-                return "unknown target '" + *target + "' (use age or depth)";
-        } else if (arg == "--outside") {
-            const auto rule = takeValue();
-            if (!rule)
-                return "option '--outside' needs missing, error or extend";
-            if (*rule == "missing")
-                options.outside = OutsideRule::Missing;
-            else if (*rule == "error")
-                options.outside = OutsideRule::Error;
-            else if (*rule == "extend")
-                options.outside = OutsideRule::Extend;
-            else
-                return "unknown outside rule '" + *rule + "' (use missing, error or extend)";
-        } else if (arg == "--delimiter") {
-            const auto name = takeValue();
-            if (!name)
-                return "option '--delimiter' needs auto, comma, semicolon, tab or space";
-            const auto delimiter = DelimiterNamed(*name);
-            if (!delimiter)
-                return "unknown delimiter '" + *name + "' (use auto, comma, semicolon, tab or space)";
-            options.delimiter = *delimiter;
-        } else if (arg == "--column" || arg == "--name" || arg == "--na" || arg == "--missing") {
-            const auto text = takeValue();
-            if (!text)
-                return "option '" + arg + "' needs " +
-                       (arg == "--column" ? "a column name or number" : arg == "--na" ? "a TOKEN" : arg == "--name" ? "a NAME" : "a TEXT");
-            if (arg == "--column")
-                options.columns.push_back(*text);
-            else if (arg == "--name")
-                options.names.push_back(*text);
-            else if (arg == "--na")
-                options.naTokens.push_back(*text);
-            else
-                options.missing = *text;
-        } else {
-            return "unknown option '" + arg + "'";
-        }
-    }
-    if (!options.help && !options.version && !haveTable)
-        return "option '--table' is required";
-    return ModeConflict(options, haveInput);
+        },
+        [&options](const std::vector<std::string>& given) { return ModeConflict(options, given); },
+    };
 }
 
 int WriteFailed(const OutputSink& output, std::ostream& err)
 {
-    err << "lomarek-convert: cannot write the output: " << output.ErrorText() << "\n";
-    return 1;
+    return ReportWriteFailure("lomarek-convert", output, err);
 }
 
 int RunCheck(const Options& options, OutputSink& output, std::ostream& err)
@@ -367,15 +275,8 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
                OutputSink& output, std::ostream& err)
 {
     Options options;
-    if (const auto problem = ParseArguments(args, options)) {
-        err << "lomarek-convert: " << *problem << "\n" << kUsage;
-        return 2;
-    }
-    if (options.help || options.version) {
-        const std::string text =
-            options.help ? std::string(kUsage) : std::string("lomarek-convert ") + LOMAREK_VERSION + "\n";
-        return output.Write(text) ? 0 : WriteFailed(output, err);
-    }
+    if (const auto status = ReadCommandLine(ConvertCommandLine(options), args, output, err))
+        return *status;
 
     if (options.check)
         return RunCheck(options, output, err);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "stream_io.h"
+#include "lomarek/stream_io.h"
 
 namespace lomarek {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "convert_command.h"
-#include "stream_io.h"
+#include "lomarek/stream_io.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lomarek/stream_io.h"
 #include "plot_command.h"
 
 namespace {
@@ -30,7 +31,8 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
     try {
-        return lomarek::RunPlot(args, std::cout, std::cerr);
+        lomarek::DescriptorOutput standardOutput(1);
+        return lomarek::RunPlot(args, standardOutput, std::cerr);
     } catch (const std::bad_alloc&) {
         std::cerr << "lomarek-plot: not enough memory\n";
         return 1;

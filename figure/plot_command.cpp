@@ -4,13 +4,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <ostream>
 
 #include "lomarek/axis_scaling.h"
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/label_font.h"
+#include "lomarek/option_reader.h"
 #include "lomarek/plot_figure.h"
 #include "lomarek/plot_frame.h"
 
@@ -41,110 +41,50 @@ constexpr const char* kUsage =
 
 struct Options {
     std::string table;
-    std::string method = "linear";
+    Interpolation method = Interpolation::Linear;
     double scale = 1;
     std::string output;
-    bool help = false;
-    bool version = false;
 };
 
-std::optional<double> ScaleNamed(const std::string& text)
+CommandLine PlotCommandLine(Options& options)
 {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || !(value >= kMinScale && value <= kMaxScale))
-        return std::nullopt;
-    return value;
-}
-
-// Returns the message of a usage error, or nothing.
-std::optional<std::string> ParseArguments(const std::vector<std::string>& args, Options& options)
-{
-    bool haveTable = false;
-    bool haveOutput = false;
-    for (std::size_t a = 0; a < args.size(); ++a) {
-        std::string arg = args[a];
-        std::optional<std::string> value;
-        if (arg.compare(0, 2, "--") == 0) {
-            if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg.resize(eq);
-            }
-        }
-        auto takeValue = [&]() -> std::optional<std::string> {
-            if (value)
-                return value;
-            if (a + 1 < args.size())
-                return args[++a];
+    Option output = TextOption("-o", "an OUTPUT file", options.output);
+    output.names.push_back("--output");
+    output.required = true;
+    return {
+        "lomarek-plot",
+        kUsage,
+        {
+            TableOption(options.table),
+            MethodOption(options.method),
+            {{"--scale"}, "a number from 1 to 10", false,
+             [&options](const std::string& text) -> UsageProblem {
+                 double value = 0;
+                 const char* end = text.data() + text.size();
+                 const auto result = std::from_chars(text.data(), end, value);
+                 if (result.ec != std::errc() || result.ptr != end || !(value >= kMinScale && value <= kMaxScale))
+                     return "scale " + QuotedText(text) + " is not a number from 1 to 10";
+                 options.scale = value;
+                 return std::nullopt;
+             }},
+            output,
+        },
+        nullptr,
+        [&options](const std::vector<std::string>&) -> UsageProblem {
+            if (!FigureFormatOf(QFile::decodeName(options.output.c_str())))
+                return "the OUTPUT " + QuotedText(options.output) + " must end in .png, .svg or .pdf";
             return std::nullopt;
-        };
-        if (arg == "--help" || arg == "--version") {
-            if (value)
-                return "option '" + arg + "' takes no value";
-            (arg == "--help" ? options.help : options.version) = true;
-        } else if (arg == "--table") {
-            const auto table = takeValue();
-            if (!table)
-                return "option '--table' needs a FILE";
-            options.table = *table;
-            haveTable = true;
-        } else if (arg == "--method") {
-            const auto name = takeValue();
-            if (!name)
-                return "option '--method' needs linear or \"cubic spline\"";
-            const auto method = InterpolationOption(*name);
-            if (!method)
-                return "unknown method '" + *name + "' (use linear or \"cubic spline\")";
-            options.method = InterpolationText(*method);
-        } else if (arg == "--scale") {
-            const auto text = takeValue();
-            if (!text)
-                return "option '--scale' needs a number from 1 to 10";
-            const auto scale = ScaleNamed(*text);
-            if (!scale)
-                return "scale '" + *text + "' is not a number from 1 to 10";
-            options.scale = *scale;
-        } else if (arg == "-o" || arg == "--output") {
-            const auto output = takeValue();
-            if (!output)
-                return "option '" + arg + "' needs an OUTPUT file";
-            options.output = *output;
-            haveOutput = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return "unknown option '" + arg + "'";
-        } else {
-            return "unexpected argument '" + arg + "'";
-        }
-    }
-    if (options.help || options.version)
-        return std::nullopt;
-    if (!haveTable)
-        return "option '--table' is required";
-    if (!haveOutput)
-        return "option '-o' is required";
-    if (!FigureFormatOf(QFile::decodeName(options.output.c_str())))
-        return "the OUTPUT '" + options.output + "' must end in .png, .svg or .pdf";
-    return std::nullopt;
+        },
+    };
 }
 
 } // namespace
 
-int RunPlot(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream& err)
 {
     Options options;
-    if (const auto problem = ParseArguments(args, options)) {
-        err << "lomarek-plot: " << *problem << "\n" << kUsage;
-        return 2;
-    }
-    if (options.help) {
-        out << kUsage;
-        return 0;
-    }
-    if (options.version) {
-        out << "lomarek-plot " << LOMAREK_VERSION << "\n";
-        return 0;
-    }
+    if (const auto status = ReadCommandLine(PlotCommandLine(options), args, out, err))
+        return *status;
 
     DepthAgeTable table;
     const LoadResult loaded = LoadSettingFile(options.table, table);
@@ -158,11 +98,11 @@ int RunPlot(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     RegisterLabelFontSubstitutes();
     const QFont font = CreateLabelFont(PlotLabelFontDescription());
-    const PlotFrame frame = BuildPlotFrame(table, options.method, scales,
+    const PlotFrame frame = BuildPlotFrame(table, std::string(InterpolationText(options.method)), scales,
                                            [&font](std::string_view text) { return LabelTextWidth(font, text); });
     const QString output = QFile::decodeName(options.output.c_str());
     if (const auto failure = WriteFigure(frame, font, options.scale, *FigureFormatOf(output), output)) {
-        err << "lomarek-plot: cannot write " << options.output << ": " << failure->toStdString() << "\n";
+        err << "lomarek-plot: cannot write " << ShownPath(options.output) << ": " << failure->toStdString() << "\n";
         return 1;
     }
     return 0;

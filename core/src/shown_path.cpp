@@ -1,17 +1,28 @@
 #include "lomarek/shown_path.h"
 
 namespace lomarek {
+namespace {
 
-std::string ShownPath(std::string_view path)
+bool IsControl(char c)
 {
-    bool plain = true;
-    for (const char c : path)
-        plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != '\x7f';
-    if (plain)
-        return std::string(path);
+    return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
+}
+
+bool HasControl(std::string_view text)
+{
+    for (const char c : text)
+        if (IsControl(c))
+            return true;
+    return false;
+}
+
+// In quotes, control characters as \n, \r, \t or \xNN, and so the quote
+// and the backslash escaped too.
+std::string Escaped(std::string_view text)
+{
     static constexpr char kHex[] = "0123456789abcdef";
     std::string shown = "'";
-    for (const char c : path) {
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\n') {
             shown += "\\n";
@@ -22,7 +33,7 @@ std::string ShownPath(std::string_view path)
         } else if (c == '\\' || c == '\'') {
             shown += '\\';
             shown += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
+        } else if (IsControl(c)) {
             shown += "\\x";
             shown += kHex[byte >> 4];
             shown += kHex[byte & 15];
@@ -31,6 +42,18 @@ std::string ShownPath(std::string_view path)
         }
     }
     return shown + "'";
+}
+
+} // namespace
+
+std::string ShownPath(std::string_view path)
+{
+    return HasControl(path) ? Escaped(path) : std::string(path);
+}
+
+std::string QuotedText(std::string_view text)
+{
+    return HasControl(text) ? Escaped(text) : "'" + std::string(text) + "'";
 }
 
 } // namespace lomarek

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "collecting_sink.h"
 #include "svg_shapes.h"
 #include "temp_dir.h"
 
@@ -25,10 +26,10 @@ struct Outcome {
 
 Outcome RunTool(const std::vector<std::string>& args)
 {
-    std::ostringstream out;
+    testing::CollectingSink out;
     std::ostringstream err;
     const int status = RunPlot(args, out, err);
-    return {status, out.str(), err.str()};
+    return {status, out.text, err.str()};
 }
 
 const std::string kUsageFirstLine =
@@ -123,6 +124,8 @@ TEST_F(PlotCommand, UsageErrorsExitWith2AndWriteNothing)
         {{"--table", table, "-o", out, "-"}, "unknown option '-'"},
         {{"--table", table, "-o", out, "extra"}, "unexpected argument 'extra'"},
         {{"--help=yes"}, "option '--help' takes no value"},
+        {{"--table", table, "-o", "line\nbreak.jpg"}, "the OUTPUT 'line\\nbreak.jpg' must end in .png, .svg or .pdf"},
+        {{"--table", table, "-o", out, "--", "extra"}, "unexpected argument 'extra'"},
     };
     for (const auto& [args, message] : cases) {
         const Outcome outcome = RunTool(args);
@@ -156,14 +159,20 @@ TEST_F(PlotCommand, TableThatCannotBeLoadedExitsWith1)
 TEST_F(PlotCommand, OutputThatCannotBeWrittenExitsWith1AndLeavesNoFile)
 {
     std::filesystem::create_directory(dir.path() / "taken.pdf");
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {Path("taken.pdf"), "Filename refers to a directory"},
-        {Path("missing/plot.png"), "No such file or directory"},
+    struct Case {
+        std::string output;
+        std::string shown;
+        std::string reason;
     };
-    for (const auto& [output, reason] : cases) {
+    const std::vector<Case> cases = {
+        {Path("taken.pdf"), Path("taken.pdf"), "Filename refers to a directory"},
+        {Path("missing/plot.png"), Path("missing/plot.png"), "No such file or directory"},
+        {Path("line\nbreak/plot.png"), "'" + Path("line\\nbreak/plot.png") + "'", "No such file or directory"},
+    };
+    for (const auto& [output, shown, reason] : cases) {
         const Outcome outcome = RunTool({"--table", table, "-o", output});
         EXPECT_EQ(outcome.status, 1) << reason;
-        EXPECT_EQ(outcome.err, "lomarek-plot: cannot write " + output + ": " + reason + "\n");
+        EXPECT_EQ(outcome.err, "lomarek-plot: cannot write " + shown + ": " + reason + "\n");
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             files.push_back(entry.path().filename().string());
@@ -194,6 +203,7 @@ TEST_F(PlotCommand, ProgramRunsWithoutADisplay)
         QStringList args;
         int status;
         QByteArray err; // for a usage error, its first line
+        QString standardOutput = {};
     };
     const QString output = QString::fromStdString(Path("plot.pdf"));
     const std::vector<Case> cases = {
@@ -201,10 +211,16 @@ TEST_F(PlotCommand, ProgramRunsWithoutADisplay)
         {"a missing table", {"--table", QString::fromStdString(Path("none.txt")), "-o", output}, 1,
          "Depth-Age Setting File Error: " + QByteArray::fromStdString(Path("none.txt")) + ": cannot be opened\n"},
         {"a usage error", {"-o", output}, 2, "lomarek-plot: option '--table' is required\n"},
+        {"help into a full disk", {"--help"}, 1, "lomarek-plot: cannot write the output: No space left on device\n",
+         "/dev/full"},
+        {"version into a full disk", {"--version"}, 1,
+         "lomarek-plot: cannot write the output: No space left on device\n", "/dev/full"},
     };
     for (const Case& c : cases) {
         QProcess process;
         process.setProcessEnvironment(environment);
+        if (!c.standardOutput.isEmpty())
+            process.setStandardOutputFile(c.standardOutput);
         process.start(QStringLiteral(LOMAREK_PLOT_PATH), c.args);
         ASSERT_TRUE(process.waitForFinished()) << c.name;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.name;

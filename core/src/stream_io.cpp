@@ -1,4 +1,4 @@
-#include "stream_io.h"
+#include "lomarek/stream_io.h"
 
 #include <algorithm>
 #include <cerrno>
