@@ -282,12 +282,14 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         return RunCheck(options, output, err);
 
     DepthAgeTable table;
-    RowLines modelLines;
-    const LoadResult loaded = LoadSettingFile(options.table, table, &modelLines);
-    if (!loaded.ok()) {
-        err << DescribeLoadError(options.table, loaded) << "\n";
+    // The check's counts cost little more than the load and read the same numbers.
+    const TableCheck check = CheckSettingFile(options.table, Interpolation::Linear, table, CheckDetail::Counts);
+    if (!check.load.ok()) {
+        err << DescribeLoadError(options.table, check.load) << "\n";
         return 1;
     }
+    if (const std::string warning = CheckWarningText(ShownPath(options.table), check, "--check"); !warning.empty())
+        err << "lomarek-convert: warning: " << warning << "\n";
 
     std::unique_ptr<InputStream> opened;
     InputStream* input = &standardInput;
@@ -311,7 +313,7 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
     const std::vector<double>& X = options.toDepth ? table.m_ages : table.m_depths;
     const std::vector<double>& Y = options.toDepth ? table.m_depths : table.m_ages;
     if (!options.columns.empty())
-        return ConvertTable(options, X, Y, table.m_nPoints, modelLines, *input, inputName, output, err);
+        return ConvertTable(options, X, Y, table.m_nPoints, check.rowLines, *input, inputName, output, err);
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     ValueListConverter converter(options.method, X.data(), Y.data(), table.m_nPoints,
                                  options.crlf ? LineEnd::CrLf : LineEnd::Lf,

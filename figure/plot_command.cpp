@@ -13,6 +13,8 @@
 #include "lomarek/option_reader.h"
 #include "lomarek/plot_figure.h"
 #include "lomarek/plot_frame.h"
+#include "lomarek/shown_path.h"
+#include "lomarek/table_check.h"
 
 namespace lomarek {
 namespace {
@@ -87,11 +89,15 @@ int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream&
         return *status;
 
     DepthAgeTable table;
-    const LoadResult loaded = LoadSettingFile(options.table, table);
-    if (!loaded.ok()) {
-        err << DescribeLoadError(options.table, loaded) << "\n";
+    // The check's counts cost little more than the load and read the same numbers.
+    const TableCheck check = CheckSettingFile(options.table, Interpolation::Linear, table, CheckDetail::Counts);
+    if (!check.load.ok()) {
+        err << DescribeLoadError(options.table, check.load) << "\n";
         return 1;
     }
+    if (const std::string warning = CheckWarningText(ShownPath(options.table), check, "lomarek-convert --check");
+        !warning.empty())
+        err << "lomarek-plot: warning: " << warning << "\n";
     table.m_bTableLoaded = true;
     PlotScales scales;
     UpdatePlotScales(table, scales);

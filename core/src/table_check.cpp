@@ -157,13 +157,51 @@ private:
 // is kept for the table's findings.
 class ReadingLog final : public SettingFileObserver {
 public:
-    ReadingLog(const DepthAgeTable& table, Collector& collector) : m_table(table), m_collector(collector) {}
-
-    RowLines rows;
+    ReadingLog(const DepthAgeTable& table, Collector& collector, TableCheck& check)
+        : m_table(table), m_collector(collector), m_check(check)
+    {
+    }
 
     void OnDataLine(const DataLineReport& report) override
     {
-        rows.OnDataLine(report);
+        m_check.rowLines.OnDataLine(report);
+        const std::size_t before = m_check.warnings;
+        Findings(report);
+        if (m_check.warnings == before)
+            return;
+        m_check.readingWarnings += m_check.warnings - before;
+        if (m_check.misreadLines++ == 0) {
+            m_check.firstMisreadLine = report.line;
+            m_check.firstMisreadDepth = m_table.m_depths.back();
+            m_check.firstMisreadAge = m_table.m_ages.back();
+        }
+    }
+    void OnByteOrderMark() override
+    {
+        ++m_check.readingWarnings;
+        m_collector.Add(1, Severity::Warning, Kind::ByteOrderMark, Column::None, Rank::ByteOrderMark, [] {
+            return std::string("a UTF-8 byte-order mark starts the file and is read as part of this line");
+        });
+    }
+    void OnEndOfTextByte(std::uint64_t line) override
+    {
+        ++m_check.readingWarnings;
+        m_collector.Add(line, Severity::Warning, Kind::EndOfText, Column::None, Rank::EndOfText, [] {
+            return std::string("a Ctrl-Z (byte 0x1A) ends the input here: nothing after it is read");
+        });
+    }
+    void OnLoneCarriageReturn(std::uint64_t line) override
+    {
+        ++m_check.readingWarnings;
+        m_collector.Add(line, Severity::Warning, Kind::LoneCarriageReturn, Column::None, Rank::LoneCarriageReturn, [] {
+            return std::string("a carriage return without a line feed does not end a line: lines that end in CR "
+                               "alone run together");
+        });
+    }
+
+private:
+    void Findings(const DataLineReport& report)
+    {
         if (report.otherSeparators) {
             Warn(report.line, Kind::OtherSeparators, Column::None, [&] {
                 return std::string(report.separator == ' '
@@ -196,27 +234,6 @@ public:
         FieldFinding(report.line, Column::Depth, report.depth, m_table.m_depths.back());
         FieldFinding(report.line, Column::Age, report.age, m_table.m_ages.back());
     }
-    void OnByteOrderMark() override
-    {
-        m_collector.Add(1, Severity::Warning, Kind::ByteOrderMark, Column::None, Rank::ByteOrderMark, [] {
-            return std::string("a UTF-8 byte-order mark starts the file and is read as part of this line");
-        });
-    }
-    void OnEndOfTextByte(std::uint64_t line) override
-    {
-        m_collector.Add(line, Severity::Warning, Kind::EndOfText, Column::None, Rank::EndOfText, [] {
-            return std::string("a Ctrl-Z (byte 0x1A) ends the input here: nothing after it is read");
-        });
-    }
-    void OnLoneCarriageReturn(std::uint64_t line) override
-    {
-        m_collector.Add(line, Severity::Warning, Kind::LoneCarriageReturn, Column::None, Rank::LoneCarriageReturn, [] {
-            return std::string("a carriage return without a line feed does not end a line: lines that end in CR "
-                               "alone run together");
-        });
-    }
-
-private:
     template <class Message>
     void Warn(std::uint64_t line, Kind kind, Column column, const Message& message)
     {
@@ -246,6 +263,7 @@ private:
 
     const DepthAgeTable& m_table;
     Collector& m_collector;
+    TableCheck& m_check;
 };
 
 // Whether value's shortest exact form has at most decimals decimals, without
@@ -554,10 +572,10 @@ TableCheck Check(const Load& load, DepthAgeTable& table, Interpolation method, C
     TableCheck check;
     Collector collector(check, detail == CheckDetail::Findings);
     try {
-        ReadingLog log(table, collector);
+        ReadingLog log(table, collector, check);
         check.load = load(log);
         if (check.load.ok()) {
-            Checker checker(table, log.rows, method, collector, check);
+            Checker checker(table, check.rowLines, method, collector, check);
             checker.TableFindings();
         }
         collector.Finish();
@@ -635,6 +653,25 @@ std::string FormatCheckReport(const std::string& name, const TableCheck& check)
     else if (check.notes > 0)
         report += Counted(check.notes, "note") + "\n";
     return report;
+}
+
+std::string CheckWarningText(const std::string& shownName, const TableCheck& check, std::string_view checkCommand)
+{
+    if (check.warnings == 0)
+        return {};
+    std::string text = shownName + ": ";
+    const std::size_t others = check.warnings - std::min(check.warnings, check.readingWarnings);
+    if (check.misreadLines > 0) {
+        text += std::to_string(check.misreadLines) + (check.misreadLines == 1 ? " line" : " lines") +
+                " may be misread (line " + std::to_string(check.firstMisreadLine) + " reads as the tie point " +
+                Shortest(check.firstMisreadDepth) + " " + Shortest(check.firstMisreadAge) + ")";
+        if (others > 0)
+            text += " and " + Counted(others, "further warning");
+    } else {
+        text += Counted(check.warnings, "warning") + " about its tie points";
+    }
+    const bool one = check.warnings == 1 || (check.misreadLines == 1 && others == 0);
+    return text + "; " + std::string(checkCommand) + " lists " + (one ? "it" : "them");
 }
 
 std::string TableStateText(const TableCheck& check)

@@ -172,20 +172,24 @@ TEST_F(TableMode, FallingColumnsExtendAndUndefinedValues)
         std::string err;
     };
     const std::string summary = "lomarek-convert: ";
+    // Every run tells, in one line, that the check warns about the model.
+    const auto warned = [](const std::string& model, const std::string& warnings) {
+        return "lomarek-convert: warning: " + model + ": " + warnings + " about its tie points; --check lists them\n";
+    };
     const std::vector<Case> cases = {
         {"falling_ages_convert_as_read_from_the_other_end", years, {"--column", "age", "--to", "depth"},
          "age\n1900\n660\n2007\n2020\n", 0, "age depth\n1900 0.122452\n660 1.370000\n2007 0.000000\n2020 NA\n",
-         summary + "3 values converted, 0 missing, 1 outside the table, 0 unreadable\n"},
+         warned(years, "4 warnings") + summary + "3 values converted, 0 missing, 1 outside the table, 0 unreadable\n"},
         {"extend_beyond_the_ends_of_falling_ages", years, {"--column", "age", "--to", "depth", "--outside", "extend"},
          "age\n1900\n2020\n500\n", 0, "age depth\n1900 0.122452\n2020 -0.014877\n500 1.512979\n",
-         summary + "1 values converted, 0 missing, 2 outside the table, 0 unreadable\n"},
+         warned(years, "4 warnings") + summary + "1 values converted, 0 missing, 2 outside the table, 0 unreadable\n"},
         // Ages 10, 0, 1: 5 lies in no interval; the first one falls.
         {"extend_leaves_a_gap_of_a_turning_column_missing", bent,
          {"--column", "age", "--to", "depth", "--outside", "extend"}, "age\n5\n0.5\n", 0, "age depth\n5 NA\n0.5 0.500000\n",
-         summary + "1 values converted, 0 missing, 1 outside the table, 0 unreadable\n"},
+         warned(bent, "3 warnings") + summary + "1 values converted, 0 missing, 1 outside the table, 0 unreadable\n"},
         {"spline_over_a_repeated_depth", repeat, {"--column", "d", "--method", "cubic spline"},
          "d\n0.5\n1\n2.5\n", 0, "d age\n0.5 NA\n1 NA\n2.5 35.000000\n",
-         summary + "line 2, column \"d\": 0.5 has no defined value: the tie points at lines 2-3 of " + repeat +
+         warned(repeat, "2 warnings") + summary + "line 2, column \"d\": 0.5 has no defined value: the tie points at lines 2-3 of " + repeat +
              " share one value, an interval of no width; such cells get \"NA\" and count as undefined\n" + summary +
              "1 values converted, 0 missing, 0 outside the table, 0 unreadable, 2 undefined\n"},
     };

@@ -262,6 +262,34 @@ TEST(CheckSettingFile, KeepsTheFirstFindingsOfEachKind)
     EXPECT_EQ(FormatCheckReport("t.txt", check), expected);
 }
 
+TEST(CheckWarningText, OneLineWhenTheCheckWarns)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"clean", "// depth age\n0 1.5\n1 2\n", ""},
+        {"notes_alone", "0 0\n1 10\n1.1 20\n10 30\n", ""},
+        {"header_read_as_a_tie_point", "depth age\n0.5 1.5\n1 2\n",
+         "model.csv: 1 line may be misread (line 1 reads as the tie point 0 0); --check lists it"},
+        {"two_lines_and_table_warnings", "0 0\n1,5 100\n1 200 yr\n",
+         "model.csv: 2 lines may be misread (line 2 reads as the tie point 1 100) and 2 further warnings; --check "
+         "lists them"},
+        {"table_warnings_alone", "0 0\n1 100\n1 200\n",
+         "model.csv: 2 warnings about its tie points; --check lists them"},
+        {"one_table_warning", "0 0\n1 1e400\n", "model.csv: 1 warning about its tie points; --check lists it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepthAgeTable table;
+        MemorySource source(c.text);
+        const TableCheck check = CheckSettingFile(source, kLinear, table, CheckDetail::Counts);
+        EXPECT_EQ(CheckWarningText("model.csv", check, "--check"), c.line);
+    }
+}
+
 TEST(TableStateText, OneLineForTheWindow)
 {
     testing::TempDir dir;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lomarek/byte_source.h"
@@ -56,6 +57,16 @@ struct TableCheck {
     std::vector<Finding> findings;
     std::size_t warnings = 0;
     std::size_t notes = 0;
+    // Data lines with a reading warning (a field not wholly a number, a
+    // second separator): how many, the warnings on them, and the first one
+    // with the tie point it gave.
+    std::uint64_t misreadLines = 0;
+    std::size_t readingWarnings = 0;
+    std::uint64_t firstMisreadLine = 0;
+    double firstMisreadDepth = 0;
+    double firstMisreadAge = 0;
+    // The file line of every row read.
+    RowLines rowLines;
     // Only for a loaded table:
     std::uint32_t rows = 0;
     ColumnSummary depth;
@@ -80,6 +91,13 @@ TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTa
 // the last one kept of a kind, then for a loaded table the summary lines and,
 // when there are findings, their count.
 std::string FormatCheckReport(const std::string& name, const TableCheck& check);
+
+// The one warning line of a conversion from a table the check warns about,
+// without the program's name: "model.csv: 1 line may be misread (line 1 reads
+// as the tie point 0 0); --check lists it", where checkCommand is "--check" or
+// "lomarek-convert --check"; empty without warnings. Every front end tells it
+// in these words.
+std::string CheckWarningText(const std::string& shownName, const TableCheck& check, std::string_view checkCommand);
 
 // The table's state in one line, for the window's path box: rows and ranges
 // and the number of warnings, or why the load failed.
