@@ -25,7 +25,7 @@ using lomarek::Interpolation;
 using lomarek::Outside;
 using lomarek::ValueConverter;
 
-// Rejection flags are gathered per chunk, so that memory beyond the output
+// Value states are gathered per chunk, so that memory beyond the output
 // does not grow with the input.
 constexpr std::size_t kChunk = 1 << 14;
 
@@ -50,7 +50,9 @@ public:
         if (!m_converters[slot]) {
             const double* X = toAge ? m_depths.data() : m_ages.data();
             const double* Y = toAge ? m_ages.data() : m_depths.data();
-            m_converters[slot] = std::make_unique<ValueConverter>(method, X, Y, size(), outside);
+            // Columns are read either way, as data tables read them.
+            m_converters[slot] =
+                std::make_unique<ValueConverter>(method, X, Y, size(), outside, lomarek::SourceOrder::EitherWay);
         }
         return *m_converters[slot];
     }
@@ -94,16 +96,14 @@ std::optional<std::size_t> Convert(Table& table, bool toAge, const std::string& 
 
     std::optional<std::size_t> firstRejected;
     py::gil_scoped_release unlocked;
-    const std::unique_ptr<bool[]> flags(new bool[count < kChunk ? count : kChunk]);
-    bool* const converted = flags.get();
+    // A value the arithmetic cannot compute is NaN without being rejected.
+    const std::unique_ptr<lomarek::ValueState[]> states(new lomarek::ValueState[count < kChunk ? count : kChunk]);
     for (std::size_t start = 0; start < count; start += kChunk) {
         const std::size_t size = count - start < kChunk ? count - start : kChunk;
-        if (converter.Convert(xs + start, ys + start, converted, size) != 0 && !firstRejected) {
-            std::size_t k = 0;
-            while (converted[k])
-                ++k;
-            firstRejected = start + k;
-        }
+        converter.Convert(xs + start, ys + start, states.get(), size);
+        for (std::size_t k = 0; k < size && !firstRejected; ++k)
+            if (states[k] == lomarek::ValueState::Outside)
+                firstRejected = start + k;
     }
     return firstRejected;
 }

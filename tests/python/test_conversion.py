@@ -27,13 +27,15 @@ def same(actual, expected):
         (([0, 10], [0, 100]), "to_age", SPLINE, [2.5], [25]),
         (WORKED, "to_age", "linear", [5, 15, 25, -1], [500, 2000, math.nan, math.nan]),
         (WORKED, "to_depth", "linear", [2000], [15]),
-        (([3, 2, 1], [0, 1, 2]), "to_age", "linear", [3, 2, 1.5], [math.nan] * 3),
+        (([3, 2, 1], [0, 1, 2]), "to_age", "linear", [3, 2, 1.5, 3.5], [0, 1, 1.5, math.nan]),
+        (([0, 1, 1, 2, 3], [0, 10, 20, 30, 40]), "to_age", SPLINE, [0.5, 2.5], [math.nan, 35]),
         (([0, 1, 3, 0, 2], [0, 10, 30, 40, 60]), "to_age", "linear", [2, 2.5], [20, 25]),
         (([0, 1, math.nan, 3], [0, 10, 20, 30]), "to_age", "linear", [0.5, 2, 3], [5, math.nan, math.nan]),
         (([0, 1, math.nan, 3], [0, 10, 20, 30]), "to_age", SPLINE, [2], [math.nan]),
     ],
     ids=["cubic first table", "cubic four points", "cubic two points", "linear worked example depths",
-         "linear worked example ages", "falling column", "first interval wins", "nan in the table, linear",
+         "linear worked example ages", "falling column read from its other end", "repeated depth undefined",
+         "first interval wins", "nan in the table, linear",
          "nan in the table, spline"],
 )
 def test_gives_the_known_figures(table, direction, method, values, expected):
