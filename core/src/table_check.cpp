@@ -119,6 +119,8 @@ public:
             m_kept.push_back({{line, severity, message(), 0}, rank, slot, m_kept.size()});
     }
 
+    bool Keeps() const { return m_keep; }
+
     // Puts the kept findings in line order into the check.
     void Finish()
     {
@@ -434,8 +436,11 @@ private:
     {
         const std::vector<double>& d = m_table.m_depths;
         const std::vector<double>& a = m_table.m_ages;
+        // The rates' summary is the report's; counts need no copy of them.
+        const bool summarize = m_collector.Keeps();
         std::vector<double> rates;
-        rates.reserve(m_n - 1);
+        if (summarize)
+            rates.reserve(m_n - 1);
         for (std::uint32_t k = 1; k < m_n; ++k) {
             const double rate = (d[k] - d[k - 1]) / (a[k] - a[k - 1]);
             if (std::isnan(rate)) {
@@ -443,7 +448,8 @@ private:
                      [&] { return "the sedimentation rate" + Span(k) + " is not a number"; });
                 continue;
             }
-            rates.push_back(rate);
+            if (summarize)
+                rates.push_back(rate);
             if (rate < 0) {
                 Warn(LineOf(k), Kind::RateNegative, Column::None, [&] {
                     return "negative sedimentation rate " + Significant(rate) + Span(k) +

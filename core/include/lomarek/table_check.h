@@ -80,7 +80,8 @@ enum class CheckDetail { Findings, Counts };
 
 // Loads the file into table exactly as LoadSettingFile does and checks what
 // it read. The method decides the spline notes; every warning is the same
-// for both methods. With CheckDetail::Counts, findings stays empty.
+// for both methods. With CheckDetail::Counts, findings stays empty and rate
+// is not summarized.
 TableCheck CheckSettingFile(const std::string& path, Interpolation method, DepthAgeTable& table,
                             CheckDetail detail = CheckDetail::Findings);
 TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table,
