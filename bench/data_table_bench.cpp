@@ -114,8 +114,28 @@ void BM_ValueList(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
 }
 
+// A header of 95,000 names that takes age, age_2, ... age_95000, and two
+// columns to name: naming is linear in the header.
+void BM_WideHeader(benchmark::State& state)
+{
+    const lomarek::DepthAgeTable& model = Model();
+    std::string header = "depth,age";
+    for (int k = 2; k < 95000; ++k)
+        header += ",age_" + std::to_string(k);
+    header += "\n0.5\n";
+    for (auto _ : state) {
+        lomarek::DataTableOptions options;
+        options.columns = {"depth", "1"};
+        lomarek::DataTableConverter converter(lomarek::Interpolation::Linear, model.m_depths.data(),
+                                              model.m_ages.data(), model.m_nPoints, options);
+        Stream(converter, header);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * header.size()));
+}
+
 BENCHMARK(BM_DataTable)->Arg(0)->Arg(1)->ArgName("spline")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValueList)->Arg(0)->Arg(1)->ArgName("spline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideHeader)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

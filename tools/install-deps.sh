@@ -11,6 +11,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream
   qt6-svg-dev libqscintilla2-qt6-dev poppler-utils libxml2-utils
   pybind11-dev python3-dev python3-pytest python3-numpy
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-dplyr r-cran-roxygen2
 )
 
 missing=()

@@ -24,81 +24,40 @@ using testing::ScriptedInput;
 const std::string kExamples = LOMAREK_EXAMPLES_DIR;
 const std::string kModel = kExamples + "/lk07-depth-age.txt";
 
-// The lines of text, each with its line end.
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t stop = std::min(text.find('\n', at), text.size() - 1) + 1;
-        lines.push_back(text.substr(at, stop - at));
-        at = stop;
-    }
-    return lines;
-}
-
 class TableMode : public ::testing::Test {
 protected:
     testing::TempDir dir;
     std::string table = dir.Write("table.txt", "0 0\n1 10\n2 40\n");
 };
 
-TEST(TableModeExamples, KeepEveryByteAndGetTheValueListNumbers)
+// The bundled examples against their stored outputs, byte for byte.
+TEST(TableModeExamples, GiveTheStoredOutputs)
 {
     struct Example {
         const char* file;
-        char delimiter;
-        char mark;
+        std::vector<std::string> args;
+        std::string err;
     };
-    for (const Example& example : {Example{"lk07-core-data.csv", ',', '.'}, Example{"lk07-core-data.tsv", '\t', '.'},
-                                   Example{"lk07-core-data-semicolon.csv", ';', ','}}) {
-        for (const std::string method : {"linear", "cubic spline"}) {
+    const std::string summary = "lomarek-convert: 17 values converted, 2 missing, 1 outside the table, 0 unreadable\n";
+    const std::vector<Example> examples = {
+        {"lk07-core-data.csv", {"--column", "depth_m"}, summary},
+        {"lk07-core-data.tsv", {"--column", "depth_m"}, summary},
+        {"lk07-core-data-semicolon.csv", {"--column", "depth_m"}, summary},
+        {"lk07-sample-depths.txt", {}, ""},
+    };
+    for (const Example& example : examples) {
+        for (const std::string method : {"linear", "spline"}) {
             SCOPED_TRACE(std::string(example.file) + ", " + method);
-            const std::string path = kExamples + "/" + example.file;
-            const Outcome table = RunCli({"--table", kModel, "--method", method, "--column", "depth_m", path});
-            EXPECT_EQ(table.status, 0);
-            EXPECT_EQ(table.err, "lomarek-convert: 17 values converted, 2 missing, 1 outside the table, 0 unreadable\n");
-
-            // Each output line is its input line with one cell put in before the line end.
-            const std::vector<std::string> in = Lines(ReadFile(path));
-            const std::vector<std::string> out = Lines(table.out);
-            ASSERT_EQ(out.size(), in.size());
-            std::vector<std::string> cells;
-            std::string depths;
-            std::vector<bool> present;
-            for (std::size_t k = 0; k < in.size(); ++k) {
-                if (in[k].starts_with('#')) {
-                    EXPECT_EQ(out[k], in[k]);
-                    continue;
-                }
-                const std::size_t endSize = in[k].ends_with("\r\n") ? 2 : 1;
-                const std::string content = in[k].substr(0, in[k].size() - endSize);
-                ASSERT_TRUE(out[k].starts_with(content + example.delimiter)) << out[k];
-                ASSERT_TRUE(out[k].ends_with(in[k].substr(content.size()))) << out[k];
-                cells.push_back(out[k].substr(content.size() + 1, out[k].size() - content.size() - 1 - endSize));
-                if (cells.size() == 1)
-                    continue;
-                std::vector<std::string> fields;
-                std::stringstream stream(content);
-                for (std::string field; std::getline(stream, field, example.delimiter);)
-                    fields.push_back(field);
-                std::replace(fields[2].begin(), fields[2].end(), ',', '.');
-                // NA and empty lines read as 0 in a value list: they are left out.
-                present.push_back(!fields[2].empty() && fields[2] != "NA");
-                if (present.back())
-                    depths += fields[2] + "\n";
-            }
-            const Outcome list = RunCli({"--table", kModel, "--method", method, "--outside", "missing"}, depths);
-            ASSERT_EQ(list.status, 0);
-            std::vector<std::string> expected = {"age"};
-            std::istringstream listed(list.out);
-            for (const bool has : present) {
-                std::string value = "NA";
-                if (has)
-                    std::getline(listed, value);
-                std::replace(value.begin(), value.end(), '.', example.mark);
-                expected.push_back(value);
-            }
-            EXPECT_EQ(cells, expected);
+            std::vector<std::string> args = {"--table", kModel, "--method", method == "spline" ? "cubic spline" : method};
+            args.insert(args.end(), example.args.begin(), example.args.end());
+            args.push_back(kExamples + "/" + example.file);
+            const Outcome outcome = RunCli(args);
+            EXPECT_EQ(outcome.status, 0);
+            EXPECT_EQ(outcome.err, example.err);
+            const std::string expected =
+                ReadFile(kExamples + "/expected/" + example.file + "." + method + ".expected");
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(outcome.out, expected);
         }
     }
 }

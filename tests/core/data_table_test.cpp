@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lomarek/depth_age_table.h"
-#include "lomarek/value_list.h"
 #include "temp_dir.h"
 
 namespace lomarek {
@@ -135,7 +133,7 @@ std::vector<Case> Cases()
          {"line 2, column \"depth\": not read, the line is too long"}},
         {"long_quoted_line_break_and_last_line", "depth,x\n15,b\n5,\"aaaaaaaa\r\naaaaaaaaaaaa\"\r",
          Columns({"depth"}, [](auto& o) { o.maxRecordBytes = 16; }),
-         "depth,x,age\n15,b,2000.000000\n5,\"aaaaaaaa\r\naaaaaaaaaaaa\"\r,NA",
+         "depth,x,age\n15,b,2000.000000\n5,\"aaaaaaaa\r\naaaaaaaaaaaa\",NA\r",
          {"line 3, column \"depth\": not read, the line is too long"}},
         {"long_comment", "# aaaaaaaaaaaaaaaaaaaaaaaa\ndepth,x\n5,1\n",
          Columns({"depth"}, [](auto& o) { o.maxRecordBytes = 16; }),
@@ -145,6 +143,19 @@ std::vector<Case> Cases()
          "depth;x;age\n5;1;500.000000\n# aaaaaaaaaaaaaaaaaaaa\n15;2,5;2000.000000\n"},
         {"unclosed_quote_runs_to_the_end", "depth,x\n5,\"abc\n15,d\n", depth,
          "depth,x,age\n5,\"abc\n15,d,500.000000\n"},
+        {"quote_in_a_comment_before_the_header", "# source: \"LK-07 core log\nid,depth\na,5\nb,15\n", depth,
+         "# source: \"LK-07 core log\nid,depth,age\na,5,500.000000\nb,15,2000.000000\n"},
+        {"quote_in_a_comment_after_the_header", "depth,x\n# notes,\"tephra\n5,2\n15,3\n", depth,
+         "depth,x,age\n# notes,\"tephra\n5,2,500.000000\n15,3,2000.000000\n"},
+        {"byte_order_mark_before_a_quoted_header_cell",
+         "\xEF\xBB\xBF\"id \",depth,note\na,5,\"tephra, T1\"\nb,15,x\n", depth,
+         "\xEF\xBB\xBF\"id \",depth,note,age\na,5,\"tephra, T1\",500.000000\nb,15,x,2000.000000\n"},
+        {"quote_inside_a_first_line_cell", "core 5\" long,depth\na,5\n", depth,
+         "core 5\" long,depth,age\na,5,500.000000\n"},
+        {"bare_carriage_returns", "depth,x\r5,1\r\r15,2\r", depth, "depth,x,age\r5,1,500.000000\r\r15,2,2000.000000\r"},
+        {"long_record_at_the_end", "depth,x\n5,\"aaaaaaaaaaaaaaaaaaaa\n",
+         Columns({"depth"}, [](auto& o) { o.maxRecordBytes = 16; }),
+         "depth,x,age\n5,\"aaaaaaaaaaaaaaaaaaaa,NA\n", {"line 2, column \"depth\": not read, the line is too long"}},
         {"only_comments", "# a\n\n", depth, "# a\n\n"},
         {"empty", "", depth, ""},
     };
@@ -268,95 +279,30 @@ std::string ReadExample(const std::string& name)
     return testing::ReadFile(std::string(LOMAREK_EXAMPLES_DIR) + "/" + name);
 }
 
-// The output's lines with their line ends, and every line's last cell cut off.
-struct Lines {
-    std::vector<std::string> lines;
-    std::vector<std::string> lastCells;
-};
-
-Lines CutLastCells(const std::string& text, char delimiter)
-{
-    Lines cut;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t stop = text.find('\n', start);
-        stop = stop == std::string::npos ? text.size() : stop + 1;
-        std::string line = text.substr(start, stop - start);
-        const std::size_t body = line.size() - (line.ends_with("\r\n") ? 2 : line.ends_with('\n') ? 1 : 0);
-        const std::size_t cell = line.rfind(delimiter, body);
-        if (line[0] != '#' && cell != std::string::npos) {
-            cut.lastCells.push_back(line.substr(cell + 1, body - cell - 1));
-            line.erase(cell, body - cell);
-        }
-        cut.lines.push_back(line);
-        start = stop;
-    }
-    return cut;
-}
-
-TEST(DataTableConverter, ExamplesKeepEveryByteAndGetTheValueListNumbers)
+// The bundled core data against their stored outputs, byte for byte, fed
+// whole and in pieces that cut lines and CR-LF pairs.
+TEST(DataTableConverter, ExamplesGiveTheStoredOutputs)
 {
     DepthAgeTable model;
     ASSERT_TRUE(LoadSettingFile(std::string(LOMAREK_EXAMPLES_DIR) + "/lk07-depth-age.txt", model).ok());
-    struct Example {
-        const char* file;
-        char delimiter;
-        char mark;
-    };
-    for (const Example& example : {Example{"lk07-core-data.csv", ',', '.'}, Example{"lk07-core-data.tsv", '\t', '.'},
-                                   Example{"lk07-core-data-semicolon.csv", ';', ','}}) {
-        for (const Interpolation method : {Interpolation::Linear, Interpolation::Spline}) {
-            const std::string input = ReadExample(example.file);
-            ASSERT_FALSE(input.empty()) << example.file;
-            std::string output;
-            DataTableConverter converter(method, model.m_depths.data(), model.m_ages.data(), model.m_nPoints,
-                                         Columns({"depth_m"}));
-            converter.Feed(input, output);
-            converter.Finish(output);
-            EXPECT_EQ(converter.Summary().converted, 17u) << example.file;
-            EXPECT_EQ(converter.Summary().missing, 2u) << example.file;
-            EXPECT_EQ(converter.Summary().outside, 1u) << example.file;
-            EXPECT_EQ(converter.Summary().unreadable, 0u) << example.file;
-
-            const Lines out = CutLastCells(output, example.delimiter);
-            std::string kept;
-            for (const std::string& line : out.lines)
-                kept += line;
-            EXPECT_EQ(kept, input) << example.file;
-
-            // The same depths through the value lists: the depth cell of every
-            // data line, missing ones as NA, which reads as 0 there and so must
-            // be left out.
-            std::string depths;
-            std::vector<bool> present;
-            for (std::size_t k = 1; k < out.lastCells.size(); ++k) {
-                std::string line = out.lines[k + 4];
-                std::vector<std::string> cells;
-                std::stringstream stream(line.substr(0, line.find_first_of("\r\n")));
-                for (std::string cell; std::getline(stream, cell, example.delimiter);)
-                    cells.push_back(cell);
-                std::replace(cells[2].begin(), cells[2].end(), ',', '.');
-                present.push_back(!cells[2].empty() && cells[2] != "NA");
-                if (present.back())
-                    depths += cells[2] + "\n";
+    for (const char* file : {"lk07-core-data.csv", "lk07-core-data.tsv", "lk07-core-data-semicolon.csv"}) {
+        const std::string input = ReadExample(file);
+        ASSERT_FALSE(input.empty()) << file;
+        for (const auto& [method, name] : {std::pair{Interpolation::Linear, "linear"},
+                                           std::pair{Interpolation::Spline, "spline"}}) {
+            const std::string expected = ReadExample(std::string("expected/") + file + "." + name + ".expected");
+            ASSERT_FALSE(expected.empty()) << file;
+            for (const std::size_t piece : {input.size(), std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+                std::string output;
+                DataTableConverter converter(method, model.m_depths.data(), model.m_ages.data(), model.m_nPoints,
+                                             Columns({"depth_m"}));
+                for (std::size_t at = 0; at < input.size(); at += piece)
+                    converter.Feed(std::string_view(input).substr(at, piece), output);
+                converter.Finish(output);
+                EXPECT_EQ(output, expected) << file << ", " << name << ", pieces of " << piece;
+                EXPECT_EQ(DescribeSummary(converter.Summary()),
+                          "17 values converted, 2 missing, 1 outside the table, 0 unreadable");
             }
-            std::string listed;
-            ValueListConverter lists(method, model.m_depths.data(), model.m_ages.data(), model.m_nPoints, LineEnd::Lf,
-                                     Outside::Reject, "NA");
-            lists.Feed(depths, listed);
-            lists.Finish(listed);
-            std::string expected = "age\n";
-            std::size_t at = 0;
-            for (const bool has : present) {
-                const std::size_t stop = listed.find('\n', at);
-                expected += has ? listed.substr(at, stop - at) + "\n" : "NA\n";
-                at = has ? stop + 1 : at;
-            }
-            std::replace(expected.begin(), expected.end(), '.', example.mark);
-            std::string actual;
-            for (const std::string& cell : out.lastCells)
-                actual += cell + "\n";
-            EXPECT_EQ(actual, expected) << example.file;
         }
     }
 }

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "lomarek/conversion.h"
+#include "lomarek/table_dialect.h"
 
 namespace lomarek {
-
-enum class Delimiter { Auto, Comma, Semicolon, Tab, Space };
 
 // What is written for a value that no interval of the source column contains.
 enum class OutsideRule {
@@ -75,9 +74,9 @@ struct UndefinedCell {
 };
 
 // "line 9, column "depth_m": 2.5 has no defined value: the tie points at
-// lines 3-4 of lk.txt share the value 2.5, an interval of no width; such cells
-// get NA and count as undefined". modelLines are the setting file's lines of
-// the cause's two rows.
+// lines 3-4 of lk.txt share one value, an interval of no width; such cells get
+// "NA" and count as undefined". firstModelLine and secondModelLine are the
+// setting file's lines of the cause's two rows.
 std::string DescribeUndefined(const UndefinedCell& cell, const std::string& modelName, std::uint64_t firstModelLine,
                               std::uint64_t secondModelLine, const std::string& missing);
 
