@@ -308,6 +308,8 @@ TEST(TableStateText, OneLineForTheWindow)
          "3 tie points, depth 0 to 2, age 0 to 200; 2 warnings: lomarek-convert --check shows them"},
         {"notes_are_not_counted", dir.Write("notes.txt", "0 0\n1 10\n1.1 20\n10 30\n"), kSpline,
          "4 tie points, depth 0.0 to 10.0, age 0 to 30"},
+        {"largest_doubles_readable", dir.Write("huge.txt", "0 -1e308\n1 1e308\n"), kLinear,
+         "2 tie points, depth 0 to 1, age -1e+308 to 1e+308; 1 warning: lomarek-convert --check shows it"},
         {"no_separator", dir.Write("semicolons.txt", "// d;a\n0 0\n1;1\n"), kLinear, "line 3 has no space, tab or comma"},
         {"one_row", dir.Write("single.txt", "0 0\n"), kLinear, "fewer than two rows"},
         {"directory", dir.path().string(), kLinear, "not a regular file"},
