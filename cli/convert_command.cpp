@@ -288,8 +288,9 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         err << DescribeLoadError(options.table, check.load) << "\n";
         return 1;
     }
-    if (const std::string warning = CheckWarningText(ShownPath(options.table), check, "--check"); !warning.empty())
-        err << "lomarek-convert: warning: " << warning << "\n";
+    if (const std::string warning = CheckWarningLine("lomarek-convert", ShownPath(options.table), check, "--check");
+        !warning.empty())
+        err << warning << "\n";
 
     std::unique_ptr<InputStream> opened;
     InputStream* input = &standardInput;

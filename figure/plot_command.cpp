@@ -95,9 +95,10 @@ int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream&
         err << DescribeLoadError(options.table, check.load) << "\n";
         return 1;
     }
-    if (const std::string warning = CheckWarningText(ShownPath(options.table), check, "lomarek-convert --check");
+    if (const std::string warning =
+            CheckWarningLine("lomarek-plot", ShownPath(options.table), check, "lomarek-convert --check");
         !warning.empty())
-        err << "lomarek-plot: warning: " << warning << "\n";
+        err << warning << "\n";
     table.m_bTableLoaded = true;
     PlotScales scales;
     UpdatePlotScales(table, scales);

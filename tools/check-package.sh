@@ -48,7 +48,8 @@ echo "package checked: ${#expected[@]} files, desktop entry and metadata valid, 
 python_deb=$(ls "$build"/python3-lomarek_*.deb | head -n 1)
 echo "checking $python_deb"
 python_contents=$(dpkg-deb -c "$python_deb" | awk '{print $6}')
-for file in ./usr/lib/python3/dist-packages/lomarek/__init__.py ./usr/lib/python3/dist-packages/lomarek/_core.; do
+for file in __init__.py __init__.pyi py.typed _version.py _core.; do
+  file=./usr/lib/python3/dist-packages/lomarek/$file
   grep -qF "$file" <<<"$python_contents" || { echo "missing from the package: $file" >&2; exit 1; }
 done
 python_depends=$(dpkg-deb -f "$python_deb" Depends)
@@ -59,5 +60,8 @@ done
 [[ $(dpkg-deb -f "$python_deb" Version) == 1.0.0.1 ]] || { echo "wrong version" >&2; exit 1; }
 dpkg-deb -x "$python_deb" "$work/python"
 (cd "$work" && PYTHONPATH="$work/python/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
-  'import lomarek; print("lomarek", lomarek.__file__, lomarek.Table([0, 10], [0, 100]).to_age(2.5))')
+  'import lomarek; print("lomarek", lomarek.__version__, lomarek.__file__, lomarek.Table([0, 10], [0, 100]).to_age(2.5))')
+installed_version=$(cd "$work" && PYTHONPATH="$work/python/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+  'import lomarek; print(lomarek.__version__)')
+[[ "$installed_version" == $(dpkg-deb -f "$python_deb" Version) ]] || { echo "lomarek.__version__ is $installed_version" >&2; exit 1; }
 echo "Python package checked"

@@ -12,6 +12,7 @@ packages=(
   qt6-svg-dev libqscintilla2-qt6-dev poppler-utils libxml2-utils
   pybind11-dev python3-dev python3-pytest python3-numpy
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-dplyr r-cran-roxygen2
+  python3-pandas python3-xarray python3-matplotlib python3-venv python3-pip python3-setuptools python3-wheel
 )
 
 missing=()

@@ -112,10 +112,11 @@ std::uint32_t ValueConverter::IntervalOf(double x) const noexcept
 }
 
 void ValueConverter::ConvertBatch(const double* xs, double* ys, bool* converted, std::size_t count,
-                                  std::size_t& rejected, ValueState* states) const
+                                  std::size_t& rejected, std::uint32_t& hint, ValueState* states) const
 {
     std::uint32_t intervals[kBatch];
-    m_index.FindBatch(xs, intervals, count);
+    m_index.FindBatch(xs, intervals, count, hint);
+    hint = intervals[count - 1];
 #if defined(__GNUC__)
     for (std::size_t k = 0; k < count; ++k) {
         if (intervals[k] != BracketingIndex::kNone) {
@@ -187,9 +188,11 @@ void ValueConverter::ConvertBatch(const double* xs, double* ys, bool* converted,
 std::size_t ValueConverter::Convert(const double* xs, double* ys, bool* converted, std::size_t count) const
 {
     std::size_t rejected = 0;
+    // Sorted input walks on from the last value's interval.
+    std::uint32_t hint = BracketingIndex::kNone;
     for (std::size_t start = 0; start < count; start += kBatch) {
         const std::size_t size = count - start < kBatch ? count - start : kBatch;
-        ConvertBatch(xs + start, ys + start, converted + start, size, rejected, nullptr);
+        ConvertBatch(xs + start, ys + start, converted + start, size, rejected, hint, nullptr);
     }
     return rejected;
 }
@@ -197,10 +200,11 @@ std::size_t ValueConverter::Convert(const double* xs, double* ys, bool* converte
 void ValueConverter::Convert(const double* xs, double* ys, ValueState* states, std::size_t count) const
 {
     std::size_t rejected = 0;
+    std::uint32_t hint = BracketingIndex::kNone;
     bool converted[kBatch];
     for (std::size_t start = 0; start < count; start += kBatch) {
         const std::size_t size = count - start < kBatch ? count - start : kBatch;
-        ConvertBatch(xs + start, ys + start, converted, size, rejected, states + start);
+        ConvertBatch(xs + start, ys + start, converted, size, rejected, hint, states + start);
     }
 }
 

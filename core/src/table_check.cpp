@@ -169,32 +169,31 @@ public:
         m_check.rowLines.OnDataLine(report);
         const std::size_t before = m_check.warnings;
         Findings(report);
-        if (m_check.warnings == before)
-            return;
-        m_check.readingWarnings += m_check.warnings - before;
-        if (m_check.misreadLines++ == 0) {
-            m_check.firstMisreadLine = report.line;
-            m_check.firstMisreadDepth = m_table.m_depths.back();
-            m_check.firstMisreadAge = m_table.m_ages.back();
+        Misread(report.line, m_check.warnings - before);
+        MisreadLines& misread = m_check.misread;
+        if (misread.count > 0 && misread.firstLine == report.line && !misread.firstIsRow) {
+            misread.firstIsRow = true;
+            misread.depth = m_table.m_depths.back();
+            misread.age = m_table.m_ages.back();
         }
     }
     void OnByteOrderMark() override
     {
-        ++m_check.readingWarnings;
+        Misread(1, 1);
         m_collector.Add(1, Severity::Warning, Kind::ByteOrderMark, Column::None, Rank::ByteOrderMark, [] {
             return std::string("a UTF-8 byte-order mark starts the file and is read as part of this line");
         });
     }
     void OnEndOfTextByte(std::uint64_t line) override
     {
-        ++m_check.readingWarnings;
+        Misread(line, 1);
         m_collector.Add(line, Severity::Warning, Kind::EndOfText, Column::None, Rank::EndOfText, [] {
             return std::string("a Ctrl-Z (byte 0x1A) ends the input here: nothing after it is read");
         });
     }
     void OnLoneCarriageReturn(std::uint64_t line) override
     {
-        ++m_check.readingWarnings;
+        Misread(line, 1);
         m_collector.Add(line, Severity::Warning, Kind::LoneCarriageReturn, Column::None, Rank::LoneCarriageReturn, [] {
             return std::string("a carriage return without a line feed does not end a line: lines that end in CR "
                                "alone run together");
@@ -202,6 +201,21 @@ public:
     }
 
 private:
+    // Reading warnings arrive in line order, so a line is new when it differs
+    // from the last one counted.
+    void Misread(std::uint64_t line, std::size_t warnings)
+    {
+        if (warnings == 0)
+            return;
+        MisreadLines& misread = m_check.misread;
+        misread.warnings += warnings;
+        if (misread.count == 0 || line != m_lastMisread) {
+            if (misread.count++ == 0)
+                misread.firstLine = line;
+            m_lastMisread = line;
+        }
+    }
+
     void Findings(const DataLineReport& report)
     {
         if (report.otherSeparators) {
@@ -266,6 +280,7 @@ private:
     const DepthAgeTable& m_table;
     Collector& m_collector;
     TableCheck& m_check;
+    std::uint64_t m_lastMisread = 0;
 };
 
 // Whether value's shortest exact form has at most decimals decimals, without
@@ -282,9 +297,11 @@ bool HasAtMostDecimals(double value, int decimals)
 
 class Checker {
 public:
+    // unit: what a finding's number counts, "line" or "row".
     Checker(const DepthAgeTable& table, const RowLines& rows, Interpolation method, Collector& collector,
-            TableCheck& check)
-        : m_table(table), m_rows(rows), m_method(method), m_collector(collector), m_check(check), m_n(table.m_nPoints)
+            TableCheck& check, const char* unit = "line")
+        : m_table(table), m_rows(rows), m_method(method), m_collector(collector), m_check(check), m_n(table.m_nPoints),
+          m_unit(unit)
     {
     }
 
@@ -302,7 +319,7 @@ public:
 
 private:
     std::uint64_t LineOf(std::uint32_t row) const { return m_rows.LineOf(row); }
-    std::string Line(std::uint32_t row) const { return "line " + std::to_string(LineOf(row)); }
+    std::string Line(std::uint32_t row) const { return m_unit + (" " + std::to_string(LineOf(row))); }
     // The interval that ends at row k.
     std::string Span(std::uint32_t k) const { return " from " + Line(k - 1) + " to here"; }
 
@@ -568,6 +585,7 @@ private:
     Collector& m_collector;
     TableCheck& m_check;
     std::uint32_t m_n;
+    const char* m_unit;
 };
 
 // Reads the table through the check's observer, then checks what it read. A
@@ -661,23 +679,47 @@ std::string FormatCheckReport(const std::string& name, const TableCheck& check)
     return report;
 }
 
-std::string CheckWarningText(const std::string& shownName, const TableCheck& check, std::string_view checkCommand)
+TableCheck CheckTiePoints(const DepthAgeTable& table, Interpolation method)
+{
+    TableCheck check;
+    check.load = {LoadStatus::Loaded, 0};
+    // Row k stands where line k would.
+    for (std::uint32_t k = 0; k < table.m_nPoints; ++k)
+        check.rowLines.OnDataLine({k, ' ', false, FieldReading::Number, FieldReading::Number, 0, false});
+    Collector collector(check, true);
+    Checker checker(table, check.rowLines, method, collector, check, "row");
+    checker.TableFindings();
+    collector.Finish();
+    return check;
+}
+
+std::string CheckWarningSummary(const std::string& name, const TableCheck& check)
 {
     if (check.warnings == 0)
         return {};
-    std::string text = shownName + ": ";
-    const std::size_t others = check.warnings - std::min(check.warnings, check.readingWarnings);
-    if (check.misreadLines > 0) {
-        text += std::to_string(check.misreadLines) + (check.misreadLines == 1 ? " line" : " lines") +
-                " may be misread (line " + std::to_string(check.firstMisreadLine) + " reads as the tie point " +
-                Shortest(check.firstMisreadDepth) + " " + Shortest(check.firstMisreadAge) + ")";
-        if (others > 0)
-            text += " and " + Counted(others, "further warning");
-    } else {
-        text += Counted(check.warnings, "warning") + " about its tie points";
+    const MisreadLines& misread = check.misread;
+    std::string text = name + ": ";
+    if (misread.count > 0) {
+        text += Counted(misread.count, "line") + " may be misread (line " + std::to_string(misread.firstLine);
+        if (misread.firstIsRow)
+            text += " reads as the tie point " + Shortest(misread.depth) + " " + Shortest(misread.age);
+        text += ")";
     }
-    const bool one = check.warnings == 1 || (check.misreadLines == 1 && others == 0);
-    return text + "; " + std::string(checkCommand) + " lists " + (one ? "it" : "them");
+    const std::size_t others = check.warnings - misread.warnings;
+    if (others > 0)
+        text += (misread.count > 0 ? ", " + Counted(others, "other warning") : Counted(others, "warning"));
+    return text;
+}
+
+std::string CheckWarningLine(const std::string& program, const std::string& shownName, const TableCheck& check,
+                             std::string_view checkCommand)
+{
+    if (check.warnings == 0)
+        return {};
+    const std::size_t others = check.warnings - check.misread.warnings;
+    const bool one = check.misread.count > 0 ? check.misread.count == 1 && others == 0 : check.warnings == 1;
+    return program + ": warning: " + CheckWarningSummary(shownName, check) + "; " + std::string(checkCommand) +
+           " lists " + (one ? "it" : "them");
 }
 
 std::string TableStateText(const TableCheck& check)

@@ -133,7 +133,7 @@ TEST_F(TableMode, FallingColumnsExtendAndUndefinedValues)
     const std::string summary = "lomarek-convert: ";
     // Every run tells, in one line, that the check warns about the model.
     const auto warned = [](const std::string& model, const std::string& warnings) {
-        return "lomarek-convert: warning: " + model + ": " + warnings + " about its tie points; --check lists them\n";
+        return "lomarek-convert: warning: " + model + ": " + warnings + "; --check lists them\n";
     };
     const std::vector<Case> cases = {
         {"falling_ages_convert_as_read_from_the_other_end", years, {"--column", "age", "--to", "depth"},

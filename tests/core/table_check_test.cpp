@@ -262,7 +262,7 @@ TEST(CheckSettingFile, KeepsTheFirstFindingsOfEachKind)
     EXPECT_EQ(FormatCheckReport("t.txt", check), expected);
 }
 
-TEST(CheckWarningText, OneLineWhenTheCheckWarns)
+TEST(CheckWarningLine, OneLineWhenTheCheckWarns)
 {
     struct Case {
         const char* name;
@@ -273,20 +273,24 @@ TEST(CheckWarningText, OneLineWhenTheCheckWarns)
         {"clean", "// depth age\n0 1.5\n1 2\n", ""},
         {"notes_alone", "0 0\n1 10\n1.1 20\n10 30\n", ""},
         {"header_read_as_a_tie_point", "depth age\n0.5 1.5\n1 2\n",
-         "model.csv: 1 line may be misread (line 1 reads as the tie point 0 0); --check lists it"},
+         "lomarek-convert: warning: model.csv: 1 line may be misread (line 1 reads as the tie point 0 0); --check "
+         "lists it"},
         {"two_lines_and_table_warnings", "0 0\n1,5 100\n1 200 yr\n",
-         "model.csv: 2 lines may be misread (line 2 reads as the tie point 1 100) and 2 further warnings; --check "
-         "lists them"},
+         "lomarek-convert: warning: model.csv: 2 lines may be misread (line 2 reads as the tie point 1 100), 2 other "
+         "warnings; --check lists them"},
         {"table_warnings_alone", "0 0\n1 100\n1 200\n",
-         "model.csv: 2 warnings about its tie points; --check lists them"},
-        {"one_table_warning", "0 0\n1 1e400\n", "model.csv: 1 warning about its tie points; --check lists it"},
+         "lomarek-convert: warning: model.csv: 2 warnings; --check lists them"},
+        {"one_table_warning", "0 0\n1 1e400\n", "lomarek-convert: warning: model.csv: 1 warning; --check lists it"},
+        {"carriage_return_inside_a_line", "0 0\r\r\n1 100\n",
+         "lomarek-convert: warning: model.csv: 1 line may be misread (line 1 reads as the tie point 0 0); --check "
+         "lists it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DepthAgeTable table;
         MemorySource source(c.text);
         const TableCheck check = CheckSettingFile(source, kLinear, table, CheckDetail::Counts);
-        EXPECT_EQ(CheckWarningText("model.csv", check, "--check"), c.line);
+        EXPECT_EQ(CheckWarningLine("lomarek-convert", "model.csv", check, "--check"), c.line);
     }
 }
 
@@ -321,6 +325,55 @@ TEST(TableStateText, OneLineForTheWindow)
         DepthAgeTable table;
         EXPECT_EQ(TableStateText(CheckSettingFile(c.path, c.method, table)), c.text);
     }
+}
+
+TEST(CheckWarningSummary, OneLineNamingTheFirstMisreadLine)
+{
+    struct SummaryCase {
+        const char* name;
+        std::string text;
+        std::string summary;
+    };
+    const SummaryCase cases[] = {
+        {"header_read_as_a_tie_point", "depth age\n1.5 100\n2 200\n",
+         "model.csv: 1 line may be misread (line 1 reads as the tie point 0 0)"},
+        {"three_lines_the_first_named", "0 0\n1 10 yr\n2,5 20\n3 30 ka\n",
+         "model.csv: 3 lines may be misread (line 2 reads as the tie point 1 10)"},
+        {"misread_and_a_reversal", "0 0\n1 100 yr\n2 50\n",
+         "model.csv: 1 line may be misread (line 2 reads as the tie point 1 100), 2 other warnings"},
+        {"table_warnings_alone", "0 0\n1 100\n2 50\n", "model.csv: 2 warnings"},
+        {"ctrl_z_line_is_no_row", "0 0\n1 100\n\x1a" "2 200\n", "model.csv: 1 line may be misread (line 3)"},
+        {"notes_alone_say_nothing", "0 0\n1 10\n1.1 20\n10 30\n", ""},
+        {"clean", "0 0\n1 100\n", ""},
+    };
+    for (const SummaryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepthAgeTable table;
+        MemorySource source(c.text);
+        EXPECT_EQ(CheckWarningSummary("model.csv", CheckSettingFile(source, kSpline, table)), c.summary);
+    }
+}
+
+TEST(CheckTiePoints, NamesRowsCountedFromZero)
+{
+    DepthAgeTable table;
+    table.m_depths = {0, 10, 10, 5};
+    table.m_ages = {0, 100, 200, 300};
+    table.m_nPoints = 4;
+    const TableCheck check = CheckTiePoints(table, kLinear);
+    std::string report;
+    for (const Finding& finding : check.findings)
+        report += std::to_string(finding.line) + ": " + finding.message + "\n";
+    EXPECT_EQ(report,
+              "2: depth 10 repeats that of row 1: a depth converted on this interval of no width gives nan or inf\n"
+              "2: depth turns from increasing to decreasing here: no depth converts on the falling intervals down to "
+              "row 3\n"
+              "2: zero sedimentation rate from row 1 to here\n"
+              "3: negative sedimentation rate -0.05 from row 2 to here: depth and age change in opposite directions "
+              "(an age reversal)\n");
+    EXPECT_EQ(check.rows, 4u);
+    EXPECT_EQ(check.depth.direction, ColumnDirection::Changing);
+    EXPECT_EQ(check.misread.count, 0u);
 }
 
 } // namespace

@@ -95,8 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     lomarek::DepthAgeTable checked;
     const lomarek::TableCheck check =
         lomarek::CheckSettingFile(tablePath, lomarek::Interpolation::Linear, checked, lomarek::CheckDetail::Counts);
-    warningLine = "lomarek-convert: warning: " +
-                  lomarek::CheckWarningText(lomarek::ShownPath(tablePath), check, "--check") + "\n";
+    warningLine = lomarek::CheckWarningLine("lomarek-convert", lomarek::ShownPath(tablePath), check, "--check") + "\n";
     return 0;
 }
 

@@ -88,7 +88,7 @@ public:
 
 private:
     void ConvertBatch(const double* xs, double* ys, bool* converted, std::size_t count,
-                      std::size_t& rejected, ValueState* states) const;
+                      std::size_t& rejected, std::uint32_t& hint, ValueState* states) const;
     double Evaluate(std::uint32_t i, double x) const noexcept;
     // The interval that converts x, else BracketingIndex::kNone.
     std::uint32_t IntervalOf(double x) const noexcept;

@@ -49,6 +49,18 @@ struct RateSummary {
     double largest = 0;
 };
 
+// The lines whose reading the check warns about: they may not hold what the
+// reader took from them.
+struct MisreadLines {
+    std::size_t count = 0;
+    std::size_t warnings = 0; // the reading warnings about them
+    std::uint64_t firstLine = 0;
+    // The tie point read from the first such line, when it gave one.
+    bool firstIsRow = false;
+    double depth = 0;
+    double age = 0;
+};
+
 struct TableCheck {
     LoadResult load;
     // Ordered by line; within a line, reading findings before table findings.
@@ -57,14 +69,7 @@ struct TableCheck {
     std::vector<Finding> findings;
     std::size_t warnings = 0;
     std::size_t notes = 0;
-    // Data lines with a reading warning (a field not wholly a number, a
-    // second separator): how many, the warnings on them, and the first one
-    // with the tie point it gave.
-    std::uint64_t misreadLines = 0;
-    std::size_t readingWarnings = 0;
-    std::uint64_t firstMisreadLine = 0;
-    double firstMisreadDepth = 0;
-    double firstMisreadAge = 0;
+    MisreadLines misread;
     // The file line of every row read.
     RowLines rowLines;
     // Only for a loaded table:
@@ -93,12 +98,21 @@ TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTa
 // when there are findings, their count.
 std::string FormatCheckReport(const std::string& name, const TableCheck& check);
 
-// The one warning line of a conversion from a table the check warns about,
-// without the program's name: "model.csv: 1 line may be misread (line 1 reads
-// as the tie point 0 0); --check lists it", where checkCommand is "--check" or
-// "lomarek-convert --check"; empty without warnings. Every front end tells it
-// in these words.
-std::string CheckWarningText(const std::string& shownName, const TableCheck& check, std::string_view checkCommand);
+// The same table findings for tie points held in memory, whose rows were
+// never lines of a file: each finding's line holds its row, counted from 0,
+// and the messages name rows ("row 3"). The table must hold n >= 2 rows.
+TableCheck CheckTiePoints(const DepthAgeTable& table, Interpolation method);
+
+// One line for a conversion that goes ahead despite the check's warnings,
+// "NAME: 1 line may be misread (line 1 reads as the tie point 0 0)", with
+// the count of other warnings after a comma; empty without warnings.
+std::string CheckWarningSummary(const std::string& name, const TableCheck& check);
+
+// The command-line tools' form of it: "lomarek-convert: warning: " and the
+// summary, then where to see the findings ("; --check lists it" or
+// "...them", checkCommand naming the command); empty without warnings.
+std::string CheckWarningLine(const std::string& program, const std::string& shownName, const TableCheck& check,
+                             std::string_view checkCommand);
 
 // The table's state in one line, for the window's path box: rows and ranges
 // and the number of warnings, or why the load failed.
