@@ -67,13 +67,21 @@ screenshot: deps
 	$(MAKE) build
 	@./tools/screenshot.sh $(BUILD_DIR)
 
-# Renews doc/images/lk07-depth-age-plot.svg, the figure of the example core
-# that the README and the manual show; only the figure tool is built.
-FIGURE = doc/images/lk07-depth-age-plot.svg
+# Renews the paper figures in doc/images that the README and the manual show:
+# the example core LK-07 and the tables of doc/figures (calendar years, a
+# 1.5 mm thin section, an 800 kyr ice core); only the figure tool is built.
+PLOT = $(BUILD_DIR)/figure/lomarek-plot
 figure: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target lomarek-plot
-	$(BUILD_DIR)/figure/lomarek-plot --table examples/lk07-depth-age.txt --method "cubic spline" -o $(FIGURE)
-	@echo "wrote $(FIGURE)"
+	$(PLOT) --table examples/lk07-depth-age.txt --method "cubic spline" \
+	  --age-title "Age (cal yr BP)" --depth-title "Depth (m)" -o doc/images/lk07-depth-age-plot.svg
+	$(PLOT) --table doc/figures/varves-calendar-years.txt \
+	  --age-title "Age (yr CE)" --depth-title "Depth (m)" -o doc/images/varves-calendar-years.svg
+	$(PLOT) --table doc/figures/thin-section-1.5mm.txt --method "cubic spline" \
+	  --age-title "Age (yr)" --depth-title "Depth (m)" -o doc/images/thin-section-1.5mm.svg
+	$(PLOT) --table doc/figures/ice-core-800kyr.txt --method "cubic spline" --age-axis bottom \
+	  --age-title "Age (yr BP)" --depth-title "Depth (m)" -o doc/images/ice-core-800kyr.svg
+	@echo "wrote the figures in doc/images"
 
 # The R package's source package, built and checked with R CMD check
 # --no-manual; its tests compare it with lomarek-convert.

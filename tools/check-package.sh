@@ -22,13 +22,16 @@ expected=(
   ./usr/share/doc/lomarek/Lomarek.html
   ./usr/share/doc/lomarek/images/lomarek-window.png
   ./usr/share/doc/lomarek/images/lk07-depth-age-plot.svg
+  ./usr/share/doc/lomarek/images/varves-calendar-years.svg
+  ./usr/share/doc/lomarek/images/thin-section-1.5mm.svg
+  ./usr/share/doc/lomarek/images/ice-core-800kyr.svg
 )
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$contents" || { echo "missing from the package: $file" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6openglwidgets6 libqt6svg6 libgl1-mesa-dri fonts-ipafont-gothic; do
+for package in libqt6widgets6 libqt6openglwidgets6 libqt6svg6 libgl1-mesa-dri fonts-ipafont-gothic fonts-dejavu-core; do
   grep -q "$package" <<<"$depends" || { echo "the package does not depend on $package" >&2; exit 1; }
 done
 [[ $(dpkg-deb -f "$deb" Version) == 1.0.0.1 ]] || { echo "wrong version" >&2; exit 1; }

@@ -28,10 +28,11 @@ version=$(sed -n 's/^project(Lomarek VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMa
 [[ -n "$version" ]] || { echo "r-package: no version in CMakeLists.txt" >&2; exit 1; }
 
 # Copies the file unless the copy is the same already, so that make keeps the
-# objects of unchanged sources.
+# objects of unchanged sources; says whether it copied.
 renew() {
   mkdir -p "$(dirname "$2")"
-  cmp -s "$1" "$2" || cp "$1" "$2"
+  cmp -s "$1" "$2" && return 1
+  cp "$1" "$2"
 }
 
 stage() {
@@ -49,9 +50,18 @@ stage() {
   (cd "$package" && find . -type f ! -name '*.o' ! -name '*.so') | while read -r file; do
     [[ -e "$fresh/$file" ]] || rm "$package/$file"
   done
-  (cd "$fresh" && find . -type f) | while read -r file; do
-    renew "$fresh/$file" "$package/$file"
-  done
+  # make does not know which objects include a header: a changed header
+  # rebuilds them all, or objects of two layouts would be linked together.
+  local headers_changed=0
+  while read -r file; do
+    if renew "$fresh/$file" "$package/$file" && [[ $file == *.h ]]; then
+      headers_changed=1
+    fi
+  done < <(cd "$fresh" && find . -type f)
+  if [[ $headers_changed -eq 1 ]]; then
+    find "$package/src" -name '*.o' -delete
+    find "$package/src" -name '*.so' -delete
+  fi
   rm -rf "$fresh"
 }
 
