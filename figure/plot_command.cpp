@@ -256,10 +256,10 @@ int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream&
         err << DescribeLoadError(options.table, check.load) << "\n";
         return 1;
     }
-    if (const std::string warning =
-            CheckWarningLine("lomarek-plot", ShownPath(options.table), check, "lomarek-convert --check");
-        !warning.empty())
-        err << warning << "\n";
+    // A figure shows what the table holds, falling or repeated values too; only
+    // lines that may be misread draw something other than the file means.
+    if (check.misread.count > 0)
+        err << CheckWarningLine("lomarek-plot", ShownPath(options.table), check, "lomarek-convert --check") << "\n";
     table.m_bTableLoaded = true;
     if (options.style == Style::Paper)
         return WritePaper(options, table, err);
