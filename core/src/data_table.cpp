@@ -150,6 +150,9 @@ private:
     std::vector<double> m_xs;
     std::vector<double> m_ys;
     std::unique_ptr<ValueState[]> m_states;
+    // The batch's unreadable cells, reported with its undefined one in row
+    // order, however the input was cut into pieces.
+    std::vector<UnreadableCell> m_unreadable;
 
     std::vector<std::string_view> m_cells;
     std::string m_scratch;
@@ -398,7 +401,7 @@ void DataTableConverter::Impl::DataRow(const TableRecord& record, bool stable)
             if (column < m_columnNames.size())
                 cell.columnName = m_columnNames[column];
             cell.text = cellText.substr(0, kReportedText);
-            m_report(cell);
+            m_unreadable.push_back(std::move(cell));
         }
     }
     m_rows.push_back(Row{record.content, record.lineEnd, record.line});
@@ -442,6 +445,7 @@ void DataTableConverter::Impl::Flush()
     const std::size_t count = m_xs.size();
     m_converter.Convert(m_xs.data(), m_ys.data(), m_states.get(), count);
     std::size_t number = 0;
+    std::size_t unreadable = 0;
     const std::size_t columns = m_columns.size();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         output.append(m_rows[r].content);
@@ -478,6 +482,8 @@ void DataTableConverter::Impl::Flush()
                 output += m_missingCell;
                 break;
             case Kind::Unreadable:
+                if (m_report)
+                    m_report(m_unreadable[unreadable++]);
                 ++m_summary.unreadable;
                 output += m_missingCell;
                 break;
@@ -488,6 +494,7 @@ void DataTableConverter::Impl::Flush()
     m_rows.clear();
     m_kinds.clear();
     m_xs.clear();
+    m_unreadable.clear();
 }
 
 DataTableConverter::DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
