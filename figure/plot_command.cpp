@@ -12,6 +12,7 @@
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/label_font.h"
+#include "lomarek/model_table_command.h"
 #include "lomarek/option_reader.h"
 #include "lomarek/paper_frame.h"
 #include "lomarek/paper_painter.h"
@@ -49,6 +50,11 @@ constexpr const char* kUsage =
     "  --style S      paper (the default): a figure for print, with axes, titles,\n"
     "                 labelled ticks and a legend; window: the plot as the Lomarek\n"
     "                 window shows it\n"
+    "  --table-depth COL, --table-age COL\n"
+    "                 read the model from these columns of a delimited table FILE\n"
+    "                 (with --table-header N, --table-delimiter D,\n"
+    "                 --table-decimal-comma, --table-na TOKEN, --table-depth-scale K,\n"
+    "                 --table-age-scale K, as lomarek-convert reads them)\n"
     "  -o, --output OUTPUT\n"
     "                 the figure to write (required); it is replaced only once\n"
     "                 it is complete\n"
@@ -88,6 +94,7 @@ struct Options {
     PaperLayout layout = WholePoints(PaperLayout{});
     double dpi = 300;
     std::string output;
+    ModelTableCommand model;
 };
 
 // A number from low to high written wholly as one, or nothing.
@@ -213,12 +220,20 @@ CommandLine PlotCommandLine(Options& options)
     };
     for (Option& option : PaperOptions(options))
         all.push_back(std::move(option));
+    for (Option& option : ModelTableOptionList(options.model))
+        all.push_back(std::move(option));
     return {
         "lomarek-plot",
         kUsage,
         std::move(all),
         nullptr,
-        [&options](const std::vector<std::string>& given) { return CheckCombination(options, given); },
+        [&options](const std::vector<std::string>& given) -> UsageProblem {
+            if (auto problem = CheckModelTableOptions(options.model, given))
+                return problem;
+            if (options.model.table.ageColumns.size() > 1)
+                return "lomarek-plot takes one '--table-age'";
+            return CheckCombination(options, given);
+        },
     };
 }
 
@@ -250,16 +265,27 @@ int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream&
         return *status;
 
     DepthAgeTable table;
-    // The check's counts cost little more than the load and read the same numbers.
-    const TableCheck check = CheckSettingFile(options.table, Interpolation::Linear, table, CheckDetail::Counts);
-    if (!check.load.ok()) {
-        err << DescribeLoadError(options.table, check.load) << "\n";
-        return 1;
+    if (options.model.byColumn()) {
+        // A table by column may come through a pipe (--table <(...)).
+        auto model = LoadModelTable("lomarek-plot", options.table, options.model.table, OpenInputFile, err);
+        if (!model)
+            return 1;
+        table.m_depths = std::move(model->depths);
+        table.m_ages = std::move(model->ages.front());
+        table.m_nPoints = static_cast<std::uint32_t>(table.m_depths.size());
+    } else {
+        // The check's counts cost little more than the load and read the same numbers.
+        const TableCheck check = CheckSettingFile(options.table, Interpolation::Linear, table, CheckDetail::Counts);
+        if (!check.load.ok()) {
+            err << DescribeLoadError(options.table, check.load) << "\n";
+            return 1;
+        }
+        // A figure shows what the table holds, falling or repeated values too;
+        // only lines that may be misread draw something other than the file means.
+        if (check.misread.count > 0)
+            err << CheckWarningLine("lomarek-plot", ShownPath(options.table), check, "lomarek-convert --check")
+                << "\n";
     }
-    // A figure shows what the table holds, falling or repeated values too; only
-    // lines that may be misread draw something other than the file means.
-    if (check.misread.count > 0)
-        err << CheckWarningLine("lomarek-plot", ShownPath(options.table), check, "lomarek-convert --check") << "\n";
     table.m_bTableLoaded = true;
     if (options.style == Style::Paper)
         return WritePaper(options, table, err);

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth fonts-ipafont-gothic fonts-dejavu-core locales time clang libclang-rt-14-dev
+  dbus-daemon at-spi2-core
   dpkg-dev desktop-file-utils appstream
   qt6-svg-dev libqscintilla2-qt6-dev poppler-utils libxml2-utils
   pybind11-dev python3-dev python3-pytest python3-numpy

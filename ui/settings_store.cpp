@@ -263,11 +263,17 @@ QByteArray Escaped(const QString& value)
     return out;
 }
 
+// A UTF-8 byte-order mark, which QSettings skips at the start of the file.
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 // The file with both keys set in the "Settings" group: the first line of
 // each key is replaced, later ones are dropped, missing ones are added after
 // the last line of the first such group, and every other line is kept.
-QByteArray Updated(const QByteArray& content, const QString& method, const QString& path)
+QByteArray Updated(const QByteArray& fileContent, const QString& method, const QString& path)
 {
+    // A byte-order mark stays where it is, outside the first line.
+    const bool marked = fileContent.startsWith(kByteOrderMark);
+    const QByteArray content = marked ? fileContent.mid(kByteOrderMark.size()) : fileContent;
     const std::pair<QString, QByteArray> entries[] = {
         {kPathKey, kPathKey.toLatin1() + '=' + Escaped(path)},
         {kMethodKey, kMethodKey.toLatin1() + '=' + Escaped(method)},
@@ -318,7 +324,7 @@ QByteArray Updated(const QByteArray& content, const QString& method, const QStri
     if (!missing.empty() && kept[*insertAt - 1].end.isEmpty())
         kept[*insertAt - 1].end = "\n";
     kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(*insertAt), missing.begin(), missing.end());
-    QByteArray out;
+    QByteArray out = marked ? kByteOrderMark : QByteArray();
     for (const Line& line : kept)
         out += line.text + line.end;
     return out;
@@ -363,6 +369,8 @@ StoredSettings ReadStoredSettings()
     QByteArray content;
     if (!ReadRegularFile(QFile::encodeName(SettingsFilePath()), content))
         return stored;
+    if (content.startsWith(kByteOrderMark))
+        content.remove(0, kByteOrderMark.size());
     bool inGroup = false;
     for (const Line& line : SplitLines(content)) {
         if (const auto section = SectionOf(line.text)) {

@@ -73,8 +73,8 @@ std::string DescribeUndefined(const UndefinedCell& cell, const std::string& mode
 // and converts the rows in batches.
 class DataTableConverter::Impl final : public RecordHandler {
 public:
-    Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n, DataTableOptions options,
-         UnreadableReport report, UndefinedReport undefinedReport);
+    Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options, UnreadableReport report,
+         UndefinedReport undefinedReport);
 
     bool Feed(std::string_view bytes, std::string& output);
     bool Finish(std::string& output);
@@ -112,14 +112,29 @@ private:
     Kind ReadCell(std::string_view raw, double& value, std::string_view& text);
     void Flush();
     // The first undefined cell, with the interval of no width that causes it.
-    void ReportUndefined(std::uint64_t line, std::size_t column, double value);
+    void ReportUndefined(const ValueConverter& converter, std::uint64_t line, std::size_t column, double value);
     void AppendNumber(double value);
     void Fail(DataTableErrorKind kind, std::string message);
 
     DataTableOptions m_options;
     UnreadableReport m_report;
     UndefinedReport m_undefinedReport;
-    ValueConverter m_converter;
+    // One per model, with its batch's results.
+    struct Lane {
+        Lane(Interpolation method, const SourceModel& model, bool extend, std::size_t values)
+            : name(model.name),
+              converter(method, model.X, model.Y, model.n, extend ? Outside::Extend : Outside::Reject,
+                        SourceOrder::EitherWay),
+              ys(values),
+              states(std::make_unique<ValueState[]>(values))
+        {
+        }
+        std::string name;
+        ValueConverter converter;
+        std::vector<double> ys;
+        std::unique_ptr<ValueState[]> states;
+    };
+    std::vector<std::unique_ptr<Lane>> m_lanes;
     RecordReader m_reader;
     std::string* m_output = nullptr; // the output of the running Feed or Finish
 
@@ -148,8 +163,6 @@ private:
     std::vector<Row> m_rows;
     std::vector<Kind> m_kinds; // row-major, one per chosen column
     std::vector<double> m_xs;
-    std::vector<double> m_ys;
-    std::unique_ptr<ValueState[]> m_states;
     // The batch's unreadable cells, reported with its undefined one in row
     // order, however the input was cut into pieces.
     std::vector<UnreadableCell> m_unreadable;
@@ -159,28 +172,26 @@ private:
     std::string m_numberScratch;
 };
 
-DataTableConverter::Impl::Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                               DataTableOptions options, UnreadableReport report, UndefinedReport undefinedReport)
+DataTableConverter::Impl::Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options,
+                               UnreadableReport report, UndefinedReport undefinedReport)
     : m_options(std::move(options)),
       m_report(std::move(report)),
       m_undefinedReport(std::move(undefinedReport)),
-      m_converter(method, X, Y, n, m_options.outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject,
-                  SourceOrder::EitherWay),
       m_reader(m_options.maxRecordBytes)
 {
-    assert(!m_options.columns.empty());
+    assert(!m_options.columns.empty() && !models.empty());
+    const std::size_t values = kBatchRows * m_options.columns.size();
+    for (const SourceModel& model : models)
+        m_lanes.push_back(std::make_unique<Lane>(method, model, m_options.outside == OutsideRule::Extend, values));
     // Until the first line has shown its delimiter, a quote after any of the
     // candidates opens a quoted cell.
     if (m_options.delimiter != Delimiter::Auto) {
         m_delimiter = DelimiterByte(m_options.delimiter);
         m_reader.SetSeparators(std::string_view(&m_delimiter, 1));
     }
-    const std::size_t values = kBatchRows * m_options.columns.size();
     m_rows.reserve(kBatchRows);
     m_kinds.reserve(values);
     m_xs.reserve(values);
-    m_ys.resize(values);
-    m_states = std::make_unique<ValueState[]>(values);
 }
 
 void DataTableConverter::Impl::Fail(DataTableErrorKind kind, std::string message)
@@ -266,9 +277,11 @@ void DataTableConverter::Impl::OnLongEnd(std::string_view lineEnd)
 {
     if (!m_longComment) {
         for (const std::size_t column : m_columns) {
-            *m_output += m_delimiter;
-            *m_output += m_missingCell;
-            ++m_summary.unreadable;
+            for (std::size_t lane = 0; lane < m_lanes.size(); ++lane) {
+                *m_output += m_delimiter;
+                *m_output += m_missingCell;
+                ++m_summary.unreadable;
+            }
             if (m_report) {
                 UnreadableCell cell;
                 cell.line = m_longLine;
@@ -313,7 +326,11 @@ bool DataTableConverter::Impl::FirstLine(const TableRecord& record)
     m_columnNames = cells;
     Flush();
     m_output->append(record.content);
-    for (const std::string& name : NameNewColumns(cells, m_columns.size(), m_options.names, m_options.baseName)) {
+    std::vector<std::string> baseNames;
+    for (std::size_t column = 0; column < m_columns.size(); ++column)
+        for (const auto& lane : m_lanes)
+            baseNames.push_back(m_lanes.size() > 1 ? m_options.baseName + '_' + lane->name : m_options.baseName);
+    for (const std::string& name : NameNewColumns(cells, m_options.names, baseNames)) {
         *m_output += m_delimiter;
         *m_output += CellText(name, m_delimiter);
     }
@@ -425,7 +442,8 @@ void DataTableConverter::Impl::AppendNumber(double value)
         output += '"';
 }
 
-void DataTableConverter::Impl::ReportUndefined(std::uint64_t line, std::size_t column, double value)
+void DataTableConverter::Impl::ReportUndefined(const ValueConverter& converter, std::uint64_t line,
+                                               std::size_t column, double value)
 {
     UndefinedCell cell;
     cell.line = line;
@@ -433,7 +451,7 @@ void DataTableConverter::Impl::ReportUndefined(std::uint64_t line, std::size_t c
     if (column < m_columnNames.size())
         cell.columnName = m_columnNames[column];
     cell.value = value;
-    cell.cause = m_converter.UndefinedCause(value);
+    cell.cause = converter.UndefinedCause(value);
     m_undefinedReport(cell);
 }
 
@@ -443,51 +461,56 @@ void DataTableConverter::Impl::Flush()
         return;
     std::string& output = *m_output;
     const std::size_t count = m_xs.size();
-    m_converter.Convert(m_xs.data(), m_ys.data(), m_states.get(), count);
+    for (const auto& lane : m_lanes)
+        lane->converter.Convert(m_xs.data(), lane->ys.data(), lane->states.get(), count);
     std::size_t number = 0;
     std::size_t unreadable = 0;
     const std::size_t columns = m_columns.size();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         output.append(m_rows[r].content);
         for (std::size_t c = 0; c < columns; ++c) {
-            output += m_delimiter;
-            switch (m_kinds[r * columns + c]) {
-            case Kind::Number:
-                switch (m_states[number]) {
-                case ValueState::Converted:
-                    ++m_summary.converted;
-                    AppendNumber(m_ys[number]);
-                    break;
-                case ValueState::Extended:
-                    ++m_summary.outside;
-                    AppendNumber(m_ys[number]);
-                    break;
-                case ValueState::Outside:
-                    ++m_summary.outside;
-                    if (m_options.outside == OutsideRule::Error)
-                        output += "error";
-                    else
+            const Kind kind = m_kinds[r * columns + c];
+            if (kind == Kind::Unreadable && m_report)
+                m_report(m_unreadable[unreadable++]);
+            for (const auto& lane : m_lanes) {
+                output += m_delimiter;
+                switch (kind) {
+                case Kind::Number:
+                    switch (lane->states[number]) {
+                    case ValueState::Converted:
+                        ++m_summary.converted;
+                        AppendNumber(lane->ys[number]);
+                        break;
+                    case ValueState::Extended:
+                        ++m_summary.outside;
+                        AppendNumber(lane->ys[number]);
+                        break;
+                    case ValueState::Outside:
+                        ++m_summary.outside;
+                        if (m_options.outside == OutsideRule::Error)
+                            output += "error";
+                        else
+                            output += m_missingCell;
+                        break;
+                    case ValueState::Undefined:
+                        if (m_summary.undefined++ == 0 && m_undefinedReport)
+                            ReportUndefined(lane->converter, m_rows[r].line, m_columns[c], m_xs[number]);
                         output += m_missingCell;
+                        break;
+                    }
                     break;
-                case ValueState::Undefined:
-                    if (m_summary.undefined++ == 0 && m_undefinedReport)
-                        ReportUndefined(m_rows[r].line, m_columns[c], m_xs[number]);
+                case Kind::Missing:
+                    ++m_summary.missing;
+                    output += m_missingCell;
+                    break;
+                case Kind::Unreadable:
+                    ++m_summary.unreadable;
                     output += m_missingCell;
                     break;
                 }
-                ++number;
-                break;
-            case Kind::Missing:
-                ++m_summary.missing;
-                output += m_missingCell;
-                break;
-            case Kind::Unreadable:
-                if (m_report)
-                    m_report(m_unreadable[unreadable++]);
-                ++m_summary.unreadable;
-                output += m_missingCell;
-                break;
             }
+            if (kind == Kind::Number)
+                ++number;
         }
         output.append(m_rows[r].lineEnd);
     }
@@ -500,7 +523,15 @@ void DataTableConverter::Impl::Flush()
 DataTableConverter::DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                                        DataTableOptions options, UnreadableReport report,
                                        UndefinedReport undefinedReport)
-    : m_impl(std::make_unique<Impl>(method, X, Y, n, std::move(options), std::move(report),
+    : DataTableConverter(method, {SourceModel{X, Y, n, std::string()}}, std::move(options), std::move(report),
+                         std::move(undefinedReport))
+{
+}
+
+DataTableConverter::DataTableConverter(Interpolation method, std::vector<SourceModel> models,
+                                       DataTableOptions options, UnreadableReport report,
+                                       UndefinedReport undefinedReport)
+    : m_impl(std::make_unique<Impl>(method, std::move(models), std::move(options), std::move(report),
                                     std::move(undefinedReport)))
 {
 }

@@ -150,15 +150,8 @@ DecimalText ScanDecimal(std::string_view text) noexcept
     return number;
 }
 
-} // namespace
-
-double ParseDecimal(std::string_view text, std::size_t& length) noexcept
+double ValueOf(const DecimalText& n) noexcept
 {
-    const DecimalText n = ScanDecimal(text);
-    length = 0;
-    if (!n.found)
-        return 0.0;
-    length = static_cast<std::size_t>(n.end - text.data());
     double value = 0.0;
     if (FastPath(n.intBegin, n.intEnd, n.fracBegin, n.fracEnd, n.expBegin, n.expEnd, value))
         return n.negative ? -value : value;
@@ -168,10 +161,32 @@ double ParseDecimal(std::string_view text, std::size_t& length) noexcept
     return n.negative ? -value : value;
 }
 
+} // namespace
+
 double ParseDecimal(std::string_view text) noexcept
 {
-    std::size_t length;
-    return ParseDecimal(text, length);
+    const DecimalText n = ScanDecimal(text);
+    if (!n.found)
+        return 0.0;
+    return ValueOf(n);
+}
+
+double ParseDecimal(std::string_view text, std::size_t& length) noexcept
+{
+    const DecimalText n = ScanDecimal(text);
+    length = n.found ? static_cast<std::size_t>(n.end - text.data()) : 0;
+    return n.found ? ValueOf(n) : 0.0;
+}
+
+bool ParseWholeDecimal(std::string_view text, double& value) noexcept
+{
+    if (text.empty() || IsSpace(text.front()))
+        return false;
+    const DecimalText n = ScanDecimal(text);
+    if (!n.found || n.end != text.data() + text.size())
+        return false;
+    value = ValueOf(n);
+    return true;
 }
 
 std::size_t DecimalLength(std::string_view text) noexcept

@@ -679,6 +679,27 @@ std::string FormatCheckReport(const std::string& name, const TableCheck& check)
     return report;
 }
 
+TableCheck CheckLoadedTable(DepthAgeTable& table, const std::vector<std::uint64_t>& rowLines, Interpolation method,
+                            CheckDetail detail)
+{
+    TableCheck check;
+    check.load = {LoadStatus::Loaded, 0};
+    try {
+        for (const std::uint64_t line : rowLines)
+            check.rowLines.OnDataLine({line, ' ', false, FieldReading::Number, FieldReading::Number, 0, false});
+        Collector collector(check, detail == CheckDetail::Findings);
+        Checker checker(table, check.rowLines, method, collector, check);
+        checker.TableFindings();
+        collector.Finish();
+    } catch (const std::bad_alloc&) {
+        table.m_nPoints = 0;
+        TableCheck failed;
+        failed.load = {LoadStatus::OutOfMemory, 0};
+        return failed;
+    }
+    return check;
+}
+
 TableCheck CheckTiePoints(const DepthAgeTable& table, Interpolation method)
 {
     TableCheck check;

@@ -161,7 +161,12 @@ TEST_F(TableMode, FallingColumnsExtendAndUndefinedValues)
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.err, c.err);
     }
-    // The value lists keep their rule: a falling column converts nothing, not
+    // A model read by column is read either way, in value lists too.
+    const std::string columns = dir.Write("ce.csv", "depth,age_ce\n0.00,2007\n0.42,1640\n0.95,1130\n1.37,660\n");
+    const Outcome byColumn =
+        RunCli({"--table", columns, "--table-depth", "depth", "--table-age", "age_ce", "--to", "depth"}, "1900\n2020\n");
+    EXPECT_EQ(byColumn.out, "0.122452\nerror\n");
+    // The value lists of a setting file keep their rule: a falling column converts nothing, not
     // even with extend, and a value the arithmetic cannot compute is written as it comes.
     const Outcome list = RunCli({"--table", years, "--to", "depth", "--outside", "extend"}, "1900\n2020\n");
     EXPECT_EQ(list.out, "error\nerror\n");

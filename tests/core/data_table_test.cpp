@@ -263,6 +263,24 @@ TEST(DataTableConverter, PointTakenAfterAThousandRowsWithoutAMark)
     EXPECT_EQ(run.reports, std::vector<std::string>{"line 1002, column \"depth\": \"1,5\" is not a number"});
 }
 
+TEST(DataTableConverter, SeveralModelsGiveOneCellEachPerColumn)
+{
+    const std::vector<double> upper{0, 2000, 6000};
+    TableRun run;
+    DataTableConverter converter(Interpolation::Linear,
+                                 {SourceModel{kDepths.data(), kAges.data(), 3, "median"},
+                                  SourceModel{kDepths.data(), upper.data(), 3, "max"}},
+                                 Columns({"depth"}), [&run](const UnreadableCell& cell) {
+                                     run.reports.push_back(DescribeUnreadable(cell));
+                                 });
+    converter.Feed("id,depth,age_max\na,5,\nb,25,\nc,x,\n", run.output);
+    converter.Finish(run.output);
+    EXPECT_EQ(run.output, "id,depth,age_max,age_median,age_max_2\na,5,,500.000000,1000.000000\nb,25,,NA,NA\n"
+                          "c,x,,NA,NA\n");
+    EXPECT_EQ(run.reports, std::vector<std::string>{"line 4, column \"depth\": \"x\" is not a number"});
+    EXPECT_EQ(DescribeSummary(converter.Summary()), "2 values converted, 0 missing, 2 outside the table, 2 unreadable");
+}
+
 TEST(DataTableConverter, CountsEveryCellOnce)
 {
     const TableRun run = Convert("a,b\n5,x\n,25\nNA,15\n\n# c\n",

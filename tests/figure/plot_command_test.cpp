@@ -210,6 +210,23 @@ TEST_F(PlotCommand, OutputThatCannotBeWrittenExitsWith1AndLeavesNoFile)
     }
 }
 
+TEST_F(PlotCommand, ModelReadByColumnDrawsAsItsSettingFile)
+{
+    ASSERT_EQ(RunTool({"--table", example, "-o", Path("file.svg")}).status, 0);
+    const Outcome outcome = RunTool({"--table", LOMAREK_EXAMPLES_DIR "/lk07-age-model.txt", "--table-depth", "depth",
+                                     "--table-age", "median", "--table-depth-scale", "0.01", "-o", Path("columns.svg")});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Read("columns.svg"), Read("file.svg"));
+
+    const std::string broken = dir.Write("broken.csv", "depth,age\n0,0\n1,ten\n");
+    const Outcome failed =
+        RunTool({"--table", broken, "--table-depth", "depth", "--table-age", "age", "-o", Path("broken.svg")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "lomarek-plot: " + broken + ":3: column \"age\": \"ten\" is not a number\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("broken.svg")));
+}
+
 TEST_F(PlotCommand, HelpAndVersion)
 {
     const Outcome help = RunTool({"--help"});

@@ -92,6 +92,11 @@ TableCheck CheckSettingFile(const std::string& path, Interpolation method, Depth
 TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table,
                             CheckDetail detail = CheckDetail::Findings);
 
+// Checks a model read otherwise (from a table's columns): the findings about
+// its rows alone, each at the line in rowLines its row came from.
+TableCheck CheckLoadedTable(DepthAgeTable& table, const std::vector<std::uint64_t>& rowLines, Interpolation method,
+                            CheckDetail detail = CheckDetail::Findings);
+
 // The converter's --check report: one "NAME:LINE: warning: ..." or
 // "NAME:LINE: note: ..." line per finding, "... and N more like this" after
 // the last one kept of a kind, then for a loaded table the summary lines and,
