@@ -233,9 +233,10 @@ int ConvertStream(InputStream& input, const std::string& inputName, Converter& c
     return 0;
 }
 
+// shownInput: the input as a message names it first, "standard input" or its path.
 int ConvertTable(const Options& options, const std::vector<double>& X, const std::vector<double>& Y,
-                 std::uint32_t n, InputStream& input, const std::string& inputName, OutputSink& output,
-                 std::ostream& err)
+                 std::uint32_t n, InputStream& input, const std::string& inputName, const std::string& shownInput,
+                 OutputSink& output, std::ostream& err)
 {
     DataTableOptions tableOptions;
     tableOptions.columns = options.columns;
@@ -253,6 +254,10 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
     const int status = ConvertStream(input, inputName, converter, output, err);
     if (status == kStopped) {
         const DataTableError& error = *converter.Error();
+        if (error.kind == DataTableErrorKind::BinaryInput) {
+            err << "lomarek-convert: " << shownInput << " " << error.message << "\n";
+            return 1;
+        }
         err << "lomarek-convert: " << error.message << "\n";
         // The columns asked for are not in the table: the command line is wrong.
         return error.kind == DataTableErrorKind::FirstLineTooLong ? 1 : 2;
@@ -304,7 +309,8 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
     const std::vector<double>& X = options.toDepth ? table.m_ages : table.m_depths;
     const std::vector<double>& Y = options.toDepth ? table.m_depths : table.m_ages;
     if (!options.columns.empty())
-        return ConvertTable(options, X, Y, table.m_nPoints, *input, inputName, output, err);
+        return ConvertTable(options, X, Y, table.m_nPoints, *input, inputName,
+                            opened ? ShownPath(options.input) : inputName, output, err);
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     ValueListConverter converter(options.method, X.data(), Y.data(), table.m_nPoints,
                                  options.crlf ? LineEnd::CrLf : LineEnd::Lf,

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "lomarek/binary_input.h"
 #include "lomarek/decimal.h"
 #include "lomarek/table_columns.h"
 #include "lomarek/table_records.h"
@@ -98,6 +99,8 @@ private:
     ValueConverter m_converter;
     std::optional<ValueConverter> m_extender;
     RecordReader m_reader;
+    InputRecognizer m_recognizer;
+    std::string m_start; // the first bytes, until they show whether the input is text
     std::string* m_output = nullptr; // the output of the running Feed or Finish
 
     // Reading state
@@ -174,6 +177,25 @@ bool DataTableConverter::Impl::Feed(std::string_view bytes, std::string& output)
     if (m_error)
         return false;
     m_output = &output;
+    // Records may point into the bytes until the reader returns.
+    std::string start;
+    if (!m_recognizer.Settled()) {
+        const InputKind kind = m_recognizer.Look(bytes);
+        if (IsBinary(kind)) {
+            Fail(DataTableErrorKind::BinaryInput, DescribeBinaryInput(kind));
+            return false;
+        }
+        if (kind == InputKind::Undecided) {
+            m_start.append(bytes);
+            return true;
+        }
+        if (!m_start.empty()) {
+            start = std::move(m_start);
+            m_start.clear();
+            start.append(bytes);
+            bytes = start;
+        }
+    }
     m_reader.Feed(bytes, *this);
     if (!m_error)
         Flush();
@@ -185,6 +207,18 @@ bool DataTableConverter::Impl::Finish(std::string& output)
     if (m_error)
         return false;
     m_output = &output;
+    if (const InputKind kind = m_recognizer.Finish(); IsBinary(kind)) {
+        Fail(DataTableErrorKind::BinaryInput, DescribeBinaryInput(kind));
+        return false;
+    }
+    if (!m_start.empty()) {
+        const std::string start = std::move(m_start);
+        m_start.clear();
+        m_reader.Feed(start, *this);
+        if (m_error)
+            return false;
+        Flush();
+    }
     m_reader.Finish(*this);
     if (m_error)
         return false;

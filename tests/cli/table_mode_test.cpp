@@ -100,6 +100,8 @@ TEST_F(TableMode, StatusesAndMessages)
          "header's columns are: 1 \"Depth\", 2 \"DEPTH\"\n"},
         {"no_such_column_number", {"--column", "3"}, "1,a\n", 2, "",
          "lomarek-convert: column 3 does not exist: the first line has 2 columns: 1 \"1\", 2 \"a\"\n"},
+        {"workbook_as_data", {"--column", "1"}, std::string("PK\x03\x04\0\0", 6) + "xl/workbook.xml", 1, "",
+         "lomarek-convert: standard input looks like a spreadsheet workbook (.xlsx); save it as CSV\n"},
         {"first_line_too_long", {"--column", "1"}, std::string((1 << 20) + 1, '1') + "\n", 1, "",
          "lomarek-convert: line 1: the first line of the table is longer than 1048576 bytes\n"},
     };
@@ -112,6 +114,20 @@ TEST_F(TableMode, StatusesAndMessages)
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.err, c.err);
     }
+}
+
+TEST_F(TableMode, WorkbooksAreNamedInTheirMessage)
+{
+    const std::string workbook = dir.Write("core.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10));
+    const std::string data = dir.Write("data.csv", "depth\n1\n");
+    const std::string xls = "looks like an Excel 97-2003 workbook (.xls) or another Office file; save it as CSV\n";
+    Outcome outcome = RunCli({"--table", table, "--column", "1", workbook});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "lomarek-convert: " + workbook + " " + xls);
+    outcome = RunCli({"--table", workbook, "--column", "1", data});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Depth-Age Setting File Error: " + workbook + ": " + xls);
 }
 
 TEST_F(TableMode, EveryFailureStopsTheRunWithStatusOne)

@@ -227,6 +227,33 @@ TEST(DataTableConverter, ColumnsThatDoNotFit)
     }
 }
 
+// Workbooks and other binary data stop the reading before any output.
+TEST(DataTableConverter, BinaryInputIsRefused)
+{
+    struct BinaryCase {
+        const char* name;
+        std::string input;
+        std::string message;
+    };
+    const std::vector<BinaryCase> cases = {
+        {"xlsx", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "[Content_Types].xml...xl/workbook.xml",
+         "looks like a spreadsheet workbook (.xlsx); save it as CSV"},
+        {"xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10),
+         "looks like an Excel 97-2003 workbook (.xls) or another Office file; save it as CSV"},
+        {"nul_in_the_first_line", std::string("depth\0,x\n5,1\n", 13),
+         "looks like binary data, not text: it holds a NUL byte"},
+    };
+    for (const BinaryCase& c : cases) {
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+            const TableRun run = Convert(c.input, Columns({"1"}), piece);
+            ASSERT_TRUE(run.error) << c.name;
+            EXPECT_EQ(run.error->kind, DataTableErrorKind::BinaryInput) << c.name;
+            EXPECT_EQ(run.error->message, c.message) << c.name;
+            EXPECT_EQ(run.output, "") << c.name;
+        }
+    }
+}
+
 TEST(DataTableConverter, OutputFollowsEachPiece)
 {
     struct PieceCase {

@@ -113,7 +113,10 @@ TableRun ConvertWhole(std::string_view text, bool spline, bool toDepth, bool rea
             run.err += "lomarek-convert: " + lomarek::DescribeUnreadable(cell) + "\n";
         });
     const bool fits = converter.Feed(text, run.output) && (readFails || converter.Finish(run.output));
-    if (!fits) {
+    if (!fits && converter.Error()->kind == lomarek::DataTableErrorKind::BinaryInput) {
+        run.err += "lomarek-convert: standard input " + converter.Error()->message + "\n";
+        run.status = 1;
+    } else if (!fits) {
         run.err += "lomarek-convert: " + converter.Error()->message + "\n";
         run.status = converter.Error()->kind == lomarek::DataTableErrorKind::FirstLineTooLong ? 1 : 2;
     } else if (readFails) {
@@ -165,8 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             LOMAREK_FUZZ_CHECK(status == expected.status);
             LOMAREK_FUZZ_CHECK(err.str() == expected.err);
-            // A table that does not fit stops the output before the piece it was found in.
-            LOMAREK_FUZZ_CHECK(expected.status == 2 || output.text == expected.output);
+            // A table that does not fit, or a NUL byte, stops the output before the piece it was found in.
+            const bool binary = expected.err.find(" standard input looks like ") != std::string::npos;
+            LOMAREK_FUZZ_CHECK(expected.status == 2 || binary || output.text == expected.output);
         }
         return 0;
     }

@@ -43,7 +43,13 @@ struct DataTableOptions {
     std::size_t maxRecordBytes = std::size_t{1} << 20;
 };
 
-enum class DataTableErrorKind { UnknownColumn, AmbiguousColumn, NoSuchColumnNumber, FirstLineTooLong };
+enum class DataTableErrorKind {
+    UnknownColumn,
+    AmbiguousColumn,
+    NoSuchColumnNumber,
+    FirstLineTooLong,
+    BinaryInput, // a spreadsheet workbook or other binary data; the message follows the input's name
+};
 
 // A table the options do not fit; message is the text to show the user.
 struct DataTableError {
