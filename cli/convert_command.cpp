@@ -251,6 +251,7 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
                                  [&err](const UnreadableCell& cell) {
                                      err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
                                  });
+    converter.SetWarningReport([&err](const std::string& warning) { err << "lomarek-convert: " + warning + "\n"; });
     const int status = ConvertStream(input, inputName, converter, output, err);
     if (status == kStopped) {
         const DataTableError& error = *converter.Error();

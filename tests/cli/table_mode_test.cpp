@@ -38,7 +38,8 @@ TEST(TableModeExamples, GiveTheStoredOutputs)
         std::vector<std::string> args;
         std::string err;
     };
-    const std::string summary = "lomarek-convert: 17 values converted, 2 missing, 1 outside the table, 0 unreadable\n";
+    const std::string summary = "lomarek-convert: 17 values converted, 2 missing, 1 outside the table, 0 unreadable; "
+                                "4 comment lines passed through\n";
     const std::vector<Example> examples = {
         {"lk07-core-data.csv", {"--column", "depth_m"}, summary},
         {"lk07-core-data.tsv", {"--column", "depth_m"}, summary},
@@ -88,11 +89,27 @@ TEST_F(TableMode, StatusesAndMessages)
         {"extend_na_token_missing_marker",
          {"--column", "d", "--outside", "extend", "--na", "-999", "--missing", "n/a", "--method", "linear"},
          "d x\n3 a\n-999 b\n", 0, "d x age\n3 a 70.000000\n-999 b n/a\n",
+         "lomarek-convert: warning: no value of column \"d\" lies within the setting file's range: the column holds 3 "
+         "to 3, the setting file 0 to 2; is it in another unit?\n"
          "lomarek-convert: 0 values converted, 1 missing, 1 outside the table, 0 unreadable\n"},
         {"delimiter_decimal_comma_names",
          {"--column", "top", "--column", "2", "--name", "age_top", "--delimiter", "semicolon", "--decimal-comma"},
          "top;bottom\n0,5;1,5\n", 0, "top;bottom;age_top;age\n0,5;1,5;5,000000;25,000000\n",
          "lomarek-convert: 2 values converted, 0 missing, 0 outside the table, 0 unreadable\n"},
+        {"table_in_another_unit", {"--column", "depth_cm"}, "depth_cm,x\n50,a\n#1,5\n150,b\n", 0,
+         "depth_cm,x,age\n50,a,NA\n#1,5\n150,b,NA\n",
+         "lomarek-convert: warning: no value of column \"depth_cm\" lies within the setting file's range: the column "
+         "holds 50 to 150, the setting file 0 to 2; is it in another unit?\n"
+         "lomarek-convert: 0 values converted, 0 missing, 2 outside the table, 0 unreadable; 1 comment line passed "
+         "through\n"},
+        {"header_name_with_a_space", {"--column", "Ice Age"}, "Depth Ice Age\n1 2\n", 2, "",
+         "lomarek-convert: column \"Ice Age\" is not in the header; the header's columns are: 1 \"Depth\", 2 \"Ice\", 3 "
+         "\"Age\"\n"},
+        {"header_name_with_a_space_picked_as_listed", {"--column", "Age"}, "Depth Ice Age\n1 2\n", 0,
+         "Depth Ice Age age_2\n1 2 NA\n",
+         "lomarek-convert: line 2: warning: this first data row has 2 cells, the header 3: a name in the header may "
+         "hold the delimiter (a space); give the columns by number, or the delimiter with --delimiter\n"
+         "lomarek-convert: 0 values converted, 1 missing, 0 outside the table, 0 unreadable\n"},
         {"unknown_column", {"--column", "depth_cm"}, "# core\ndepth,x\n1,a\n", 2, "",
          "lomarek-convert: column \"depth_cm\" is not in the header; the header's columns are: 1 \"depth\", 2 \"x\"\n"},
         {"ambiguous_column", {"--column", "depth"}, "Depth,DEPTH\n1,2\n", 2, "",

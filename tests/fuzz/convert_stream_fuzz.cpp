@@ -112,6 +112,7 @@ TableRun ConvertWhole(std::string_view text, bool spline, bool toDepth, bool rea
         [&run](const lomarek::UnreadableCell& cell) {
             run.err += "lomarek-convert: " + lomarek::DescribeUnreadable(cell) + "\n";
         });
+    converter.SetWarningReport([&run](const std::string& warning) { run.err += "lomarek-convert: " + warning + "\n"; });
     const bool fits = converter.Feed(text, run.output) && (readFails || converter.Finish(run.output));
     if (!fits && converter.Error()->kind == lomarek::DataTableErrorKind::BinaryInput) {
         run.err += "lomarek-convert: standard input " + converter.Error()->message + "\n";

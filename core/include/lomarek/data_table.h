@@ -35,8 +35,10 @@ struct DataTableOptions {
     std::vector<std::string> naTokens;
     Delimiter delimiter = Delimiter::Auto;
     // Forces the decimal comma. Without it a semicolon table's first row that
-    // shows a decimal mark decides (its chosen cells first); rows before it
-    // wait, up to 1000 of them, after which the point is taken.
+    // shows a decimal mark decides (its chosen cells first), however far down.
+    // Rows before it wait, up to 1000 of them or maxRecordBytes; beyond that
+    // their new cells are written with a point, and a comma shown later gives
+    // a warning that says so.
     bool decimalComma = false;
     // A record (a line, or several when a quoted cell holds line breaks) is
     // held whole up to this size; a longer one is passed through unread.
@@ -75,9 +77,11 @@ struct DataTableSummary {
     std::uint64_t missing = 0;   // empty, missing tokens, absent cells
     std::uint64_t outside = 0;   // written after the outside rule
     std::uint64_t unreadable = 0;
+    std::uint64_t comments = 0; // comment lines, passed through without new cells
 };
 
-// "120 values converted, 3 missing, 1 outside the table, 0 unreadable"
+// "120 values converted, 3 missing, 1 outside the table, 0 unreadable", and
+// "; 4 comment lines passed through" when there are any.
 std::string DescribeSummary(const DataTableSummary& summary);
 
 // Adds converted columns to a delimited data table while keeping every
@@ -88,6 +92,9 @@ std::string DescribeSummary(const DataTableSummary& summary);
 class DataTableConverter {
 public:
     using UnreadableReport = std::function<void(const UnreadableCell&)>;
+    // Something the output alone does not show; the text begins "line N:
+    // warning: " or, for the whole table, "warning: ".
+    using WarningReport = std::function<void(const std::string&)>;
 
     // X, Y: the source and target columns, n >= 2 entries each; they must
     // outlive the converter unchanged. options.columns must not be empty.
@@ -96,6 +103,12 @@ public:
     ~DataTableConverter();
     DataTableConverter(const DataTableConverter&) = delete;
     DataTableConverter& operator=(const DataTableConverter&) = delete;
+
+    // Where warnings go: a first data row with fewer cells than the header; a
+    // decimal comma that shows only after rows were written with a point; a
+    // converted column none of whose values lies in the source column's range
+    // (at Finish).
+    void SetWarningReport(WarningReport report);
 
     // Appends the output of every record that ends inside bytes. Returns
     // false, and ignores all further input, once the table does not fit the
