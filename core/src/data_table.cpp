@@ -496,8 +496,11 @@ void DataTableConverter::Impl::WarnOutOfRange()
         const std::size_t column = c < m_columns.size() ? m_columns[c] : 0;
         const std::string name =
             column < m_columnNames.size() ? QuotedCell(m_columnNames[column]) : std::to_string(column + 1);
-        Warn(0, "no value of column " + name + " lies within the setting file's range: the column holds " +
-                    Shortest(values.least) + " to " + Shortest(values.largest) + ", the setting file " +
+        const std::string held = values.least == values.largest
+                                      ? "only " + Shortest(values.least)
+                                      : Shortest(values.least) + " to " + Shortest(values.largest);
+        Warn(0, "no value of column " + name + " lies within the setting file's range: the column holds " + held +
+                    ", the setting file " +
                     Shortest(m_sourceLeast) + " to " + Shortest(m_sourceLargest) + "; is it in another unit?");
     }
 }

@@ -89,8 +89,8 @@ TEST_F(TableMode, StatusesAndMessages)
         {"extend_na_token_missing_marker",
          {"--column", "d", "--outside", "extend", "--na", "-999", "--missing", "n/a", "--method", "linear"},
          "d x\n3 a\n-999 b\n", 0, "d x age\n3 a 70.000000\n-999 b n/a\n",
-         "lomarek-convert: warning: no value of column \"d\" lies within the setting file's range: the column holds 3 "
-         "to 3, the setting file 0 to 2; is it in another unit?\n"
+         "lomarek-convert: warning: no value of column \"d\" lies within the setting file's range: the column holds "
+         "only 3, the setting file 0 to 2; is it in another unit?\n"
          "lomarek-convert: 0 values converted, 1 missing, 1 outside the table, 0 unreadable\n"},
         {"delimiter_decimal_comma_names",
          {"--column", "top", "--column", "2", "--name", "age_top", "--delimiter", "semicolon", "--decimal-comma"},

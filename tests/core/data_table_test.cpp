@@ -71,6 +71,10 @@ struct Case {
 std::vector<Case> Cases()
 {
     const auto depth = Columns({"depth"});
+    const auto outOfRange = [](const std::string& held) {
+        return "warning: no value of column \"depth\" lies within the setting file's range: the column holds " + held +
+               ", the setting file 0 to 20; is it in another unit?";
+    };
     return {
         {"header_by_name", "id,depth\na,5\nb,15\n", depth, "id,depth,age\na,5,500.000000\nb,15,2000.000000\n"},
         {"name_without_regard_to_case", "id,Depth\na,5\n", depth, "id,Depth,age\na,5,500.000000\n"},
@@ -97,7 +101,7 @@ std::vector<Case> Cases()
          Columns({"depth"}, [](auto& o) { o.naTokens = {"-999"}; }),
          "id,depth,age\na,,NA\nb,NA,NA\nc,NaN,NA\nd,nan,NA\ne, N/A ,NA\nf,-999,NA\ng,NA\n"},
         {"missing_marker_given", "depth,x\nNA,1\n-1,2\n", Columns({"depth"}, [](auto& o) { o.missing = ""; }),
-         "depth,x,age\nNA,1,\n-1,2,\n", {}, {"warning: no value of column \"depth\" lies within the setting file's range: the column holds -1 to -1, the setting file 0 to 20; is it in another unit?"}},
+         "depth,x,age\nNA,1,\n-1,2,\n", {}, {outOfRange("only -1")}},
         {"single_column_takes_spaces", "depth\n5\n", depth, "depth age\n5 500.000000\n"},
         {"whole_cell_must_be_a_number", "id,depth\na,12.5cm\nb,abc\nc, 5 \nd,1e\ne,0x10\nf,inf\ng,\"1e1\"\n", depth,
          "id,depth,age\na,12.5cm,NA\nb,abc,NA\nc, 5 ,500.000000\nd,1e,NA\ne,0x10,NA\nf,inf,NA\ng,\"1e1\",1000.000000\n",
@@ -124,9 +128,10 @@ std::vector<Case> Cases()
         {"names_given", "top,bottom\n5,15\n",
          Columns({"top", "bottom"}, [](auto& o) { o.names = {"age, top"}; o.baseName = "depth"; }),
          "top,bottom,\"age, top\",depth\n5,15,500.000000,2000.000000\n"},
-        {"outside_missing", "depth;x\n-5;1\n25;1\n", depth, "depth;x;age\n-5;1;NA\n25;1;NA\n", {}, {"warning: no value of column \"depth\" lies within the setting file's range: the column holds -5 to 25, the setting file 0 to 20; is it in another unit?"}},
+        {"outside_missing", "depth;x\n-5;1\n25;1\n", depth, "depth;x;age\n-5;1;NA\n25;1;NA\n", {},
+         {outOfRange("-5 to 25")}},
         {"outside_error", "depth;x\n-5;1\n25;1\n", Columns({"depth"}, [](auto& o) { o.outside = OutsideRule::Error; }),
-         "depth;x;age\n-5;1;error\n25;1;error\n", {}, {"warning: no value of column \"depth\" lies within the setting file's range: the column holds -5 to 25, the setting file 0 to 20; is it in another unit?"}},
+         "depth;x;age\n-5;1;error\n25;1;error\n", {}, {outOfRange("-5 to 25")}},
         {"outside_extend", "depth;x\n-5;1\n25;1\n10;1\n",
          Columns({"depth"}, [](auto& o) { o.outside = OutsideRule::Extend; }),
          "depth;x;age\n-5;1;-500.000000\n25;1;4000.000000\n10;1;1000.000000\n"},
@@ -173,7 +178,7 @@ std::vector<Case> Cases()
          {"line 4, column \"top\": \"x\" is not a number"},
          {"warning: no value of column \"top\" lies within the setting file's range: the column holds 500 to 600, "
           "the setting file 0 to 20; is it in another unit?",
-          "warning: no value of column \"bottom\" lies within the setting file's range: the column holds -3 to -3, "
+          "warning: no value of column \"bottom\" lies within the setting file's range: the column holds only -3, "
           "the setting file 0 to 20; is it in another unit?"}},
         {"one_value_in_the_range_is_enough", "depth\n500\n5\n", depth, "depth age\n500 NA\n5 500.000000\n"},
         {"column_without_numbers_has_no_range", "depth,x\nNA,1\n,2\n", depth, "depth,x,age\nNA,1,NA\n,2,NA\n"},
