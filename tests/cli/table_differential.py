@@ -74,6 +74,9 @@ def cell(rng, delimiter, mark):
         text = rng.choice(["a", "tephra", "T1", "7", "1.5"])
     if rng.random() < 0.2 and delimiter != " ":
         text = " " * rng.randrange(1, 3) + text + " " * rng.randrange(2)
+    if rng.random() < 0.05:
+        # Text after a closing quote belongs to the cell; a quote inside a cell is text.
+        return rng.choice(['"5"x', '"1.5"0', '5"', 'a"b', '"2" ', '""', '"""1"""']) if delimiter != " " else '5"'
     if rng.random() < 0.25:
         inner = text
         if delimiter != " " and rng.random() < 0.5:
@@ -175,6 +178,11 @@ def records(text):
         yield "data", None, feed
 
 
+def strip_spaces(line):
+    content = line.rstrip("\r\n")
+    return content.strip(" ") + line[len(content):]
+
+
 def first_data_lines(text):
     """The lines from the first data record on."""
     for kind, _, feed in records(text):
@@ -206,7 +214,8 @@ def reference(text, delimiter, wanted, given):
                 yield part
 
         if delimiter == " ":
-            stripped = (part.strip(" ") if k == 0 else part for k, part in enumerate(lines_of()))
+            # Spaces at either end of the record separate nothing.
+            stripped = (strip_spaces(part) for part in lines_of())
             cells = next(csv.reader(stripped, delimiter=" ", skipinitialspace=True, strict=False), [])
         else:
             cells = next(csv.reader(lines_of(), delimiter=delimiter, strict=False), [])
@@ -223,6 +232,8 @@ def reference(text, delimiter, wanted, given):
         chosen = first[index]
         header = not (chosen in MISSING or is_number(chosen, ".") or (comma_possible and is_number(chosen, ",")))
         # A header's cell named as the number goes first.
+        if header and first.count(wanted) > 1:
+            return None
         if header and first.count(wanted) == 1:
             index = first.index(wanted)
     else:
