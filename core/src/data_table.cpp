@@ -493,7 +493,7 @@ void DataTableConverter::Impl::WarnOutOfRange()
         const ColumnValues& values = m_values[c];
         if (values.numbers == 0 || values.inside > 0)
             continue;
-        const std::size_t column = c < m_columns.size() ? m_columns[c] : 0;
+        const std::size_t column = m_columns[c];
         const std::string name =
             column < m_columnNames.size() ? QuotedCell(m_columnNames[column]) : std::to_string(column + 1);
         const std::string held = values.least == values.largest
@@ -591,12 +591,13 @@ void DataTableConverter::Impl::Flush()
         for (std::size_t c = 0; c < columns; ++c) {
             output += m_delimiter;
             switch (m_kinds[r * columns + c]) {
-            case Kind::Number:
-                m_values[c].numbers++;
-                m_values[c].least = std::min(m_values[c].least, m_xs[number]);
-                m_values[c].largest = std::max(m_values[c].largest, m_xs[number]);
+            case Kind::Number: {
+                ColumnValues& values = m_values[c];
+                ++values.numbers;
+                values.least = std::min(values.least, m_xs[number]);
+                values.largest = std::max(values.largest, m_xs[number]);
                 if (m_converted[number]) {
-                    ++m_values[c].inside;
+                    ++values.inside;
                     ++m_summary.converted;
                     AppendNumber(m_ys[number]);
                 } else {
@@ -610,6 +611,7 @@ void DataTableConverter::Impl::Flush()
                 }
                 ++number;
                 break;
+            }
             case Kind::Missing:
                 ++m_summary.missing;
                 output += m_missingCell;
