@@ -10,7 +10,7 @@ WITH_DISPLAY = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,xvfb-run -a -s "-screen 0 1280
 FUZZ_SECONDS ?= 60
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build test run bench fuzz sanitize package package-check screenshot figure clean
+.PHONY: all deps configure build test run bench fuzz sanitize package package-check screenshot figure r-check r-docs clean
 
 all: build
 
@@ -34,13 +34,15 @@ run: deps
 bench: deps
 	$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DLOMAREK_BUILD_BENCH=ON"
 	@./tools/bench.sh $(BUILD_DIR)
+	@./tools/r-package.sh bench $(BUILD_DIR)/r
 
 # The whole test suite, GUI tests included, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer. The Python module is left out: an instrumented
-# extension cannot load into an uninstrumented interpreter.
+# UndefinedBehaviorSanitizer. The Python module and the R package are left
+# out: an instrumented extension cannot load into an uninstrumented
+# interpreter.
 sanitize: deps
 	$(MAKE) build BUILD_DIR=build-sanitize BUILD_TYPE=RelWithDebInfo \
-	  CMAKE_FLAGS="-DLOMAREK_BUILD_PYTHON=OFF -DCMAKE_CXX_FLAGS='$(SANITIZE_FLAGS)' -DCMAKE_EXE_LINKER_FLAGS='$(SANITIZE_FLAGS)'"
+	  CMAKE_FLAGS="-DLOMAREK_BUILD_PYTHON=OFF -DLOMAREK_TEST_R=OFF -DCMAKE_CXX_FLAGS='$(SANITIZE_FLAGS)' -DCMAKE_EXE_LINKER_FLAGS='$(SANITIZE_FLAGS)'"
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -65,13 +67,31 @@ screenshot: deps
 	$(MAKE) build
 	@./tools/screenshot.sh $(BUILD_DIR)
 
-# Renews doc/images/lk07-depth-age-plot.svg, the figure of the example core
-# that the README and the manual show; only the figure tool is built.
-FIGURE = doc/images/lk07-depth-age-plot.svg
+# Renews the paper figures in doc/images that the README and the manual show:
+# the example core LK-07 and the tables of doc/figures (calendar years, a
+# 1.5 mm thin section, an 800 kyr ice core); only the figure tool is built.
+PLOT = $(BUILD_DIR)/figure/lomarek-plot
 figure: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target lomarek-plot
-	$(BUILD_DIR)/figure/lomarek-plot --table examples/lk07-depth-age.txt --method "cubic spline" -o $(FIGURE)
-	@echo "wrote $(FIGURE)"
+	$(PLOT) --table examples/lk07-depth-age.txt --method "cubic spline" \
+	  --age-title "Age (cal yr BP)" --depth-title "Depth (m)" -o doc/images/lk07-depth-age-plot.svg
+	$(PLOT) --table doc/figures/varves-calendar-years.txt \
+	  --age-title "Age (yr CE)" --depth-title "Depth (m)" -o doc/images/varves-calendar-years.svg
+	$(PLOT) --table doc/figures/thin-section-1.5mm.txt --method "cubic spline" \
+	  --age-title "Age (yr)" --depth-title "Depth (m)" -o doc/images/thin-section-1.5mm.svg
+	$(PLOT) --table doc/figures/ice-core-800kyr.txt --method "cubic spline" --age-axis bottom \
+	  --age-title "Age (yr BP)" --depth-title "Depth (m)" -o doc/images/ice-core-800kyr.svg
+	@echo "wrote the figures in doc/images"
+
+# The R package's source package, built and checked with R CMD check
+# --no-manual; its tests compare it with lomarek-convert.
+r-check: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target lomarek-convert
+	@./tools/r-package.sh check $(BUILD_DIR)/r-check $(CURDIR)/$(BUILD_DIR)/cli/lomarek-convert
+
+# Renews r/man and r/NAMESPACE from the roxygen comments in r/R.
+r-docs: deps
+	@./tools/r-package.sh docs
 
 clean:
 	rm -rf build-package $(BUILD_DIR) build-sanitize build-fuzz build-bench

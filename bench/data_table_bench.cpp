@@ -1,6 +1,7 @@
 // Rate of putting a data table of 1,000,000 rows and 10 columns (about 80 MB)
 // on the age scale of the bundled core, fed and drained in 64 KiB pieces as
-// the converter streams a file; beside it the value list of the same depths.
+// the converter streams a file; beside it the value list of the same depths,
+// and the same table read as a model by column.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "lomarek/data_table.h"
 #include "lomarek/decimal.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/model_table.h"
 #include "lomarek/value_list.h"
 
 namespace {
@@ -114,6 +116,25 @@ void BM_ValueList(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
 }
 
+// The same table read as a model by column (depth_m and the next column), as
+// --table-depth and --table-age read it: the rate to set against BM_DataTable.
+void BM_ModelByColumn(benchmark::State& state)
+{
+    const std::string& input = MakeInputs().table;
+    for (auto _ : state) {
+        lomarek::ModelTableOptions options;
+        options.depthColumn = "depth_m";
+        options.ageColumns = {"d18O_permil"};
+        lomarek::ModelTableReader reader(options);
+        for (std::size_t at = 0; at < input.size(); at += kPiece)
+            reader.Feed(std::string_view(input).substr(at, kPiece));
+        reader.Finish();
+        benchmark::DoNotOptimize(reader.Model().depths.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kRows));
+}
+
 // A header of 95,000 names that takes age, age_2, ... age_95000, and two
 // columns to name: naming is linear in the header.
 void BM_WideHeader(benchmark::State& state)
@@ -135,6 +156,7 @@ void BM_WideHeader(benchmark::State& state)
 
 BENCHMARK(BM_DataTable)->Arg(0)->Arg(1)->ArgName("spline")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValueList)->Arg(0)->Arg(1)->ArgName("spline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelByColumn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideHeader)->Unit(benchmark::kMillisecond);
 
 } // namespace

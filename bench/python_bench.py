@@ -29,21 +29,38 @@ def main():
     unsorted = random.uniform(0, 7000, VALUES)
     orders = {"sorted": np.sort(unsorted), "random": unsorted}
     print(f"Python module: {VALUES:,} values; median processor time of {RUNS} runs; ratio to numpy.interp")
-    print(f"{'table rows':>10}  {'order':<6}  {'numpy.interp':>12}  {'linear':>16}  {'cubic spline':>16}")
+    print(f"{'table rows':>10}  {'spacing':<7}  {'order':<6}  {'numpy.interp':>12}  {'linear':>16}  {'cubic spline':>16}")
     for rows in (10_000, 1_000_000):
-        k = np.arange(rows, dtype=np.float64)
-        depths = k * 7000 / rows
-        ages = k * 315000 / rows
-        table = lomarek.Table(depths, ages)
-        for order, values in orders.items():
-            reference = median_seconds(lambda: np.interp(values, depths, ages, left=np.nan, right=np.nan))
-            cells = []
-            for method in lomarek.METHODS:
-                # The first call builds the table's index; the runs time the conversions.
-                table.to_age(values[:1], method=method)
-                seconds = median_seconds(lambda: table.to_age(values, method=method))
-                cells.append(f"{seconds * 1000:6.1f} ms {seconds / reference:5.2f}x")
-            print(f"{rows:>10,}  {order:<6}  {reference * 1000:9.1f} ms  {cells[0]:>16}  {cells[1]:>16}")
+        for spacing in ("even", "uneven"):
+            depths, ages = table_columns(rows, spacing)
+            table = lomarek.Table(depths, ages)
+            for order, values in orders.items():
+                row(table, depths, ages, rows, spacing, order, values)
+
+
+def table_columns(rows, spacing):
+    """Depths from 0 to 7000 in equal steps, or in steps that vary as real
+    cores' do: log-normally, the widest some two hundred times the median."""
+    if spacing == "even":
+        steps = np.ones(rows - 1)
+    else:
+        steps = np.random.default_rng(11).lognormal(0.0, 1.4, rows - 1)
+    depths = np.concatenate([[0.0], np.cumsum(steps)])
+    depths *= 7000 / depths[-1]
+    depths[-1] = 7000
+    ages = depths * 45 + np.sin(depths / 300) * 2000
+    return depths, ages
+
+
+def row(table, depths, ages, rows, spacing, order, values):
+    reference = median_seconds(lambda: np.interp(values, depths, ages, left=np.nan, right=np.nan))
+    cells = []
+    for method in lomarek.METHODS:
+        # The first call builds the table's index; the runs time the conversions.
+        table.to_age(values[:1], method=method)
+        seconds = median_seconds(lambda: table.to_age(values, method=method))
+        cells.append(f"{seconds * 1000:6.1f} ms {seconds / reference:5.2f}x")
+    print(f"{rows:>10,}  {spacing:<7}  {order:<6}  {reference * 1000:9.1f} ms  {cells[0]:>16}  {cells[1]:>16}")
 
 
 if __name__ == "__main__":

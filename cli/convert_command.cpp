@@ -10,8 +10,10 @@
 
 #include "lomarek/data_table.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/model_table_command.h"
 #include "lomarek/option_reader.h"
 #include "lomarek/shown_path.h"
+#include "lomarek/table_columns.h"
 #include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
 
@@ -34,6 +36,10 @@ constexpr const char* kUsage =
     "                       [--na TOKEN ...] [--delimiter auto|comma|semicolon|tab|space] [--decimal-comma]\n"
     "                       [DATA]\n"
     "       lomarek-convert --check --table FILE [--method linear|\"cubic spline\"] [--crlf]\n"
+    "The model may be read from the columns of a delimited table instead, with\n"
+    "    --table FILE --table-depth COL --table-age COL [--table-age COL ...]\n"
+    "    [--table-header N] [--table-delimiter D] [--table-decimal-comma]\n"
+    "    [--table-na TOKEN ...] [--table-depth-scale K] [--table-age-scale K]\n"
     "\n"
     "Converts a list of depths into ages (--to age, the default) or of ages into\n"
     "depths (--to depth) through the tie points of a depth-age setting file.\n"
@@ -57,6 +63,15 @@ constexpr const char* kUsage =
     "  --na TOKEN        a further cell text meaning no value (besides NA, NaN, nan, N/A)\n"
     "  --delimiter D     auto (the default), comma, semicolon, tab or space\n"
     "  --decimal-comma   read and write the table's numbers with a decimal comma\n"
+    "  --table-depth COL the model's depth column in a delimited table FILE (a name\n"
+    "                    of the header, matched as --column matches, or a number)\n"
+    "  --table-age COL   its age column; again for more (one new cell each per --column,\n"
+    "                    named age_COL)\n"
+    "  --table-header N  the header is line N (else the first line holding the names)\n"
+    "  --table-delimiter D, --table-decimal-comma, --table-na TOKEN\n"
+    "                    as --delimiter, --decimal-comma and --na, for FILE\n"
+    "  --table-depth-scale K, --table-age-scale K\n"
+    "                    multiply the model's depths or ages by K (0.01: cm to m)\n"
     "  --check           report what in the table may give wrong values, one\n"
     "                    FILE:LINE: warning: (or note:) line each, and a summary;\n"
     "                    exit status 0 without warnings, 4 with warnings\n"
@@ -82,6 +97,7 @@ struct Options {
     Delimiter delimiter = Delimiter::Auto;
     bool decimalComma = false;
     bool haveInput = false;
+    ModelTableCommand model;
 };
 
 // Options that mean nothing in the mode the others choose.
@@ -95,6 +111,10 @@ UsageProblem ModeConflict(const Options& options, const std::vector<std::string>
                 return name;
         return std::nullopt;
     };
+    if (auto problem = CheckModelTableOptions(options.model, given))
+        return problem;
+    if (options.model.table.ageColumns.size() > 1 && options.columns.empty() && !options.check)
+        return "several '--table-age' options work only with '--column'";
     if (options.check) {
         if (const auto other = firstGiven({"--column", "--outside", "--missing"}))
             return "option '" + *other + "' does not go with '--check'";
@@ -120,7 +140,7 @@ UsageProblem ModeConflict(const Options& options, const std::vector<std::string>
 
 CommandLine ConvertCommandLine(Options& options)
 {
-    return {
+    CommandLine line = {
         "lomarek-convert",
         kUsage,
         {
@@ -156,11 +176,65 @@ CommandLine ConvertCommandLine(Options& options)
         },
         [&options](const std::vector<std::string>& given) { return ModeConflict(options, given); },
     };
+    for (Option& option : ModelTableOptionList(options.model))
+        line.options.push_back(std::move(option));
+    return line;
 }
 
 int WriteFailed(const OutputSink& output, std::ostream& err)
 {
     return ReportWriteFailure("lomarek-convert", output, err);
+}
+
+// The model's columns as the tables the conversions take: one per age column.
+std::vector<DepthAgeTable> TablesOf(const ModelTable& model)
+{
+    std::vector<DepthAgeTable> tables;
+    for (const std::vector<double>& ages : model.ages) {
+        DepthAgeTable table;
+        table.m_depths = model.depths;
+        table.m_ages = ages;
+        table.m_nPoints = static_cast<std::uint32_t>(model.depths.size());
+        table.m_bTableLoaded = true;
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+std::string WithLineEnds(std::string report, bool crlf)
+{
+    if (!crlf)
+        return report;
+    std::string lines;
+    for (const char c : report) {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    return lines;
+}
+
+// --check on a model read by column: each age column checked as a table.
+int RunModelCheck(const Options& options, const InputOpener& openInput, OutputSink& output, std::ostream& err)
+{
+    ModelTableOptions tableOptions = options.model.table;
+    tableOptions.rowLines = true;
+    const auto model = LoadModelTable("lomarek-convert", options.table, tableOptions, openInput, err);
+    if (!model)
+        return 1;
+    std::vector<DepthAgeTable> tables = TablesOf(*model);
+    std::string report;
+    std::size_t warnings = 0;
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+        const TableCheck check = CheckLoadedTable(tables[k], model->rowLines, options.method);
+        if (tables.size() > 1)
+            report += "age column " + QuotedCell(model->ageNames[k]) + ":\n";
+        report += FormatCheckReport(ShownPath(options.table), check);
+        warnings += check.warnings;
+    }
+    if (!output.Write(WithLineEnds(std::move(report), options.crlf)))
+        return WriteFailed(output, err);
+    return warnings > 0 ? kCheckWarnings : 0;
 }
 
 int RunCheck(const Options& options, OutputSink& output, std::ostream& err)
@@ -234,9 +308,8 @@ int ConvertStream(InputStream& input, const std::string& inputName, Converter& c
 }
 
 // shownInput: the input as a message names it first, "standard input" or its path.
-int ConvertTable(const Options& options, const std::vector<double>& X, const std::vector<double>& Y,
-                 std::uint32_t n, InputStream& input, const std::string& inputName, const std::string& shownInput,
-                 OutputSink& output, std::ostream& err)
+int ConvertTable(const Options& options, std::vector<SourceModel> models, InputStream& input,
+                 const std::string& inputName, const std::string& shownInput, OutputSink& output, std::ostream& err)
 {
     DataTableOptions tableOptions;
     tableOptions.columns = options.columns;
@@ -247,7 +320,7 @@ int ConvertTable(const Options& options, const std::vector<double>& X, const std
     tableOptions.naTokens = options.naTokens;
     tableOptions.delimiter = options.delimiter;
     tableOptions.decimalComma = options.decimalComma;
-    DataTableConverter converter(options.method, X.data(), Y.data(), n, std::move(tableOptions),
+    DataTableConverter converter(options.method, std::move(models), std::move(tableOptions),
                                  [&err](const UnreadableCell& cell) {
                                      err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
                                  });
@@ -279,14 +352,31 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         return *status;
 
     if (options.check)
-        return RunCheck(options, output, err);
+        return options.model.byColumn() ? RunModelCheck(options, openInput, output, err)
+                                        : RunCheck(options, output, err);
 
-    DepthAgeTable table;
-    const LoadResult loaded = LoadSettingFile(options.table, table);
-    if (!loaded.ok()) {
+    // The model: the tie points of a setting file, or the columns of a table,
+    // one source per age column over the one depth column.
+    DepthAgeTable settingFile;
+    ModelTable columns;
+    std::vector<SourceModel> models;
+    if (options.model.byColumn()) {
+        auto model = LoadModelTable("lomarek-convert", options.table, options.model.table, openInput, err);
+        if (!model)
+            return 1;
+        columns = std::move(*model);
+        const auto n = static_cast<std::uint32_t>(columns.depths.size());
+        for (std::size_t k = 0; k < columns.ages.size(); ++k)
+            models.push_back({columns.depths.data(), columns.ages[k].data(), n, columns.ageNames[k]});
+    } else if (const LoadResult loaded = LoadSettingFile(options.table, settingFile); loaded.ok()) {
+        models.push_back({settingFile.m_depths.data(), settingFile.m_ages.data(), settingFile.m_nPoints, std::string()});
+    } else {
         err << DescribeLoadError(options.table, loaded) << "\n";
         return 1;
     }
+    if (options.toDepth)
+        for (SourceModel& model : models)
+            std::swap(model.X, model.Y);
 
     std::unique_ptr<InputStream> opened;
     InputStream* input = &standardInput;
@@ -307,13 +397,12 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         return 1;
     }
 
-    const std::vector<double>& X = options.toDepth ? table.m_ages : table.m_depths;
-    const std::vector<double>& Y = options.toDepth ? table.m_depths : table.m_ages;
     if (!options.columns.empty())
-        return ConvertTable(options, X, Y, table.m_nPoints, *input, inputName,
+        return ConvertTable(options, std::move(models), *input, inputName,
                             opened ? ShownPath(options.input) : inputName, output, err);
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
-    ValueListConverter converter(options.method, X.data(), Y.data(), table.m_nPoints,
+    const SourceModel& model = models.front();
+    ValueListConverter converter(options.method, model.X, model.Y, model.n,
                                  options.crlf ? LineEnd::CrLf : LineEnd::Lf,
                                  outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject,
                                  outside == OutsideRule::Missing ? options.missing.value_or("NA") : "error");

@@ -2,7 +2,8 @@
 # Runs the conversion and data-table benchmarks and the window's big-list
 # benchmark, then measures the peak memory of lomarek-convert on a list of
 # 1,000,000 values, and its rate and peak memory on a data table of 1,000,000
-# rows and 10 columns beside the list of its depths.
+# rows and 10 columns beside the list of its depths and the same table read
+# as a model by column.
 set -euo pipefail
 build=${1:-build}
 "$build/bench/conversion_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
@@ -66,6 +67,21 @@ for method in linear "cubic spline"; do
   echo "lomarek-convert --method \"$method\", the same 1,000,000 depths as a value list: $(run "$work/depths.txt" \
     --method "$method")"
 done
+
+# The same table as the model, read by column, converting one depth: the
+# rate of reading a 1,000,000-row model, and its peak memory.
+best=""
+for _ in 1 2 3; do
+  start=$(date +%s%N)
+  echo 3 | /usr/bin/time -f "%M" -o "$work/peak" "$build/cli/lomarek-convert" --table "$work/data.csv" \
+    --table-depth depth_m --table-age d18O_permil > /dev/null
+  end=$(date +%s%N)
+  ms=$(( (end - start) / 1000000 ))
+  [[ -z "$best" || $ms -lt $best ]] && best=$ms
+done
+bytes=$(stat -c %s "$work/data.csv")
+echo "lomarek-convert --table-depth depth_m --table-age d18O_permil, the same table as a 1,000,000-row model:" \
+  "$(( bytes * 1000 / best / 1000000 )) MB/s ($best ms for $(( bytes / 1000 )) kB), peak memory $(cat "$work/peak") KiB"
 
 # The Python module beside numpy.interp, with the interpreter it was built for.
 python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")

@@ -22,13 +22,16 @@ expected=(
   ./usr/share/doc/lomarek/Lomarek.html
   ./usr/share/doc/lomarek/images/lomarek-window.png
   ./usr/share/doc/lomarek/images/lk07-depth-age-plot.svg
+  ./usr/share/doc/lomarek/images/varves-calendar-years.svg
+  ./usr/share/doc/lomarek/images/thin-section-1.5mm.svg
+  ./usr/share/doc/lomarek/images/ice-core-800kyr.svg
 )
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$contents" || { echo "missing from the package: $file" >&2; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6openglwidgets6 libqt6svg6 libgl1-mesa-dri fonts-ipafont-gothic; do
+for package in libqt6widgets6 libqt6openglwidgets6 libqt6svg6 libgl1-mesa-dri fonts-ipafont-gothic fonts-dejavu-core; do
   grep -q "$package" <<<"$depends" || { echo "the package does not depend on $package" >&2; exit 1; }
 done
 [[ $(dpkg-deb -f "$deb" Version) == 1.0.0.1 ]] || { echo "wrong version" >&2; exit 1; }
@@ -48,7 +51,8 @@ echo "package checked: ${#expected[@]} files, desktop entry and metadata valid, 
 python_deb=$(ls "$build"/python3-lomarek_*.deb | head -n 1)
 echo "checking $python_deb"
 python_contents=$(dpkg-deb -c "$python_deb" | awk '{print $6}')
-for file in ./usr/lib/python3/dist-packages/lomarek/__init__.py ./usr/lib/python3/dist-packages/lomarek/_core.; do
+for file in __init__.py __init__.pyi py.typed _version.py _core.; do
+  file=./usr/lib/python3/dist-packages/lomarek/$file
   grep -qF "$file" <<<"$python_contents" || { echo "missing from the package: $file" >&2; exit 1; }
 done
 python_depends=$(dpkg-deb -f "$python_deb" Depends)
@@ -59,5 +63,8 @@ done
 [[ $(dpkg-deb -f "$python_deb" Version) == 1.0.0.1 ]] || { echo "wrong version" >&2; exit 1; }
 dpkg-deb -x "$python_deb" "$work/python"
 (cd "$work" && PYTHONPATH="$work/python/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
-  'import lomarek; print("lomarek", lomarek.__file__, lomarek.Table([0, 10], [0, 100]).to_age(2.5))')
+  'import lomarek; print("lomarek", lomarek.__version__, lomarek.__file__, lomarek.Table([0, 10], [0, 100]).to_age(2.5))')
+installed_version=$(cd "$work" && PYTHONPATH="$work/python/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+  'import lomarek; print(lomarek.__version__)')
+[[ "$installed_version" == $(dpkg-deb -f "$python_deb" Version) ]] || { echo "lomarek.__version__ is $installed_version" >&2; exit 1; }
 echo "Python package checked"

@@ -7,7 +7,7 @@ set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")/.." && pwd)
-for name in setting_file conversion convert_stream; do
+for name in setting_file conversion convert_stream table_reader; do
   work="$build/fuzz-corpus/$name"
   mkdir -p "$work" "$build/findings"
   cp -n "$here/tests/fuzz/corpus/$name/"* "$work/" 2>/dev/null || true

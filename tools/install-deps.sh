@@ -7,10 +7,12 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  xvfb xauth fonts-ipafont-gothic locales time clang libclang-rt-14-dev
+  xvfb xauth fonts-ipafont-gothic fonts-dejavu-core locales time clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream
   qt6-svg-dev libqscintilla2-qt6-dev poppler-utils libxml2-utils
   pybind11-dev python3-dev python3-pytest python3-numpy
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-dplyr r-cran-roxygen2
+  python3-pandas python3-xarray python3-matplotlib python3-venv python3-pip python3-setuptools python3-wheel
 )
 
 missing=()

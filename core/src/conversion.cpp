@@ -67,10 +67,11 @@ double ValueConverter::Evaluate(std::uint32_t i, double x) const noexcept
 }
 
 void ValueConverter::ConvertBatch(const double* xs, double* ys, bool* converted, std::size_t count,
-                                  std::size_t& rejected) const
+                                  std::size_t& rejected, std::uint32_t& hint) const
 {
     std::uint32_t intervals[kBatch];
-    m_index.FindBatch(xs, intervals, count);
+    m_index.FindBatch(xs, intervals, count, hint);
+    hint = intervals[count - 1];
 #if defined(__GNUC__)
     for (std::size_t k = 0; k < count; ++k) {
         if (intervals[k] != BracketingIndex::kNone) {
@@ -128,9 +129,11 @@ void ValueConverter::ConvertBatch(const double* xs, double* ys, bool* converted,
 std::size_t ValueConverter::Convert(const double* xs, double* ys, bool* converted, std::size_t count) const
 {
     std::size_t rejected = 0;
+    // Sorted input walks on from the last value's interval.
+    std::uint32_t hint = BracketingIndex::kNone;
     for (std::size_t start = 0; start < count; start += kBatch) {
         const std::size_t size = count - start < kBatch ? count - start : kBatch;
-        ConvertBatch(xs + start, ys + start, converted + start, size, rejected);
+        ConvertBatch(xs + start, ys + start, converted + start, size, rejected, hint);
     }
     return rejected;
 }

@@ -82,8 +82,7 @@ std::string DescribeSummary(const DataTableSummary& summary)
 // and converts the rows in batches.
 class DataTableConverter::Impl final : public RecordHandler {
 public:
-    Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n, DataTableOptions options,
-         UnreadableReport report);
+    Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options, UnreadableReport report);
 
     bool Feed(std::string_view bytes, std::string& output);
     bool Finish(std::string& output);
@@ -137,8 +136,29 @@ private:
 
     DataTableOptions m_options;
     UnreadableReport m_report;
-    ValueConverter m_converter;
-    std::optional<ValueConverter> m_extender;
+    // One per model, with its batch's results.
+    struct Lane {
+        Lane(Interpolation method, const SourceModel& model, bool extend, std::size_t values)
+            : name(model.name),
+              converter(method, model.X, model.Y, model.n, Outside::Reject),
+              ys(values),
+              converted(std::make_unique<bool[]>(values)),
+              outsideYs(values),
+              outsideConverted(std::make_unique<bool[]>(values))
+        {
+            if (extend)
+                extender.emplace(method, model.X, model.Y, model.n, Outside::Extend);
+        }
+        std::string name;
+        ValueConverter converter;
+        std::optional<ValueConverter> extender;
+        std::vector<double> ys;
+        std::unique_ptr<bool[]> converted;
+        std::vector<double> outsideYs;
+        std::unique_ptr<bool[]> outsideConverted;
+        std::size_t outsideAt = 0;
+    };
+    std::vector<std::unique_ptr<Lane>> m_lanes;
     RecordReader m_reader;
     InputRecognizer m_recognizer;
     std::string m_start; // the first bytes, until they show whether the input is text
@@ -165,8 +185,9 @@ private:
     std::size_t m_cellsNeeded = 0;
     std::vector<std::string> m_columnNames; // for reports; empty without a header
     std::vector<ColumnValues> m_values;      // per chosen column
-    double m_sourceLeast = 0;
-    double m_sourceLargest = 0;
+    // The range of the source columns of all models together
+    double m_sourceLeast = std::numeric_limits<double>::infinity();
+    double m_sourceLargest = -std::numeric_limits<double>::infinity();
     std::string m_missingCell;
 
     // Rows held while the decimal mark is unknown
@@ -177,30 +198,27 @@ private:
     std::vector<Row> m_rows;
     std::vector<Kind> m_kinds; // row-major, one per chosen column
     std::vector<double> m_xs;
-    std::vector<double> m_ys;
-    std::unique_ptr<bool[]> m_converted;
     std::vector<double> m_outsideXs;
-    std::vector<double> m_outsideYs;
-    std::unique_ptr<bool[]> m_outsideConverted;
 
     std::vector<std::string_view> m_cells;
     std::string m_scratch;
     std::string m_numberScratch;
 };
 
-DataTableConverter::Impl::Impl(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                               DataTableOptions options, UnreadableReport report)
+DataTableConverter::Impl::Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options,
+                               UnreadableReport report)
     : m_options(std::move(options)),
       m_report(std::move(report)),
-      m_converter(method, X, Y, n, Outside::Reject),
       m_reader(m_options.maxRecordBytes)
 {
-    assert(!m_options.columns.empty());
-    if (m_options.outside == OutsideRule::Extend)
-        m_extender.emplace(method, X, Y, n, Outside::Extend);
-    const auto [least, largest] = std::minmax_element(X, X + n);
-    m_sourceLeast = *least;
-    m_sourceLargest = *largest;
+    assert(!m_options.columns.empty() && !models.empty());
+    const std::size_t values = kBatchRows * m_options.columns.size();
+    for (const SourceModel& model : models) {
+        m_lanes.push_back(std::make_unique<Lane>(method, model, m_options.outside == OutsideRule::Extend, values));
+        const auto [least, largest] = std::minmax_element(model.X, model.X + model.n);
+        m_sourceLeast = std::min(m_sourceLeast, *least);
+        m_sourceLargest = std::max(m_sourceLargest, *largest);
+    }
     m_values.resize(m_options.columns.size());
     // Until the first line has shown its delimiter, a quote after any of the
     // candidates opens a quoted cell.
@@ -208,15 +226,10 @@ DataTableConverter::Impl::Impl(Interpolation method, const double* X, const doub
         m_delimiter = DelimiterByte(m_options.delimiter);
         m_reader.SetSeparators(std::string_view(&m_delimiter, 1));
     }
-    const std::size_t values = kBatchRows * m_options.columns.size();
     m_rows.reserve(kBatchRows);
     m_kinds.reserve(values);
     m_xs.reserve(values);
-    m_ys.resize(values);
-    m_converted = std::make_unique<bool[]>(values);
     m_outsideXs.reserve(values);
-    m_outsideYs.resize(values);
-    m_outsideConverted = std::make_unique<bool[]>(values);
 }
 
 void DataTableConverter::Impl::Fail(DataTableErrorKind kind, std::string message)
@@ -344,9 +357,11 @@ void DataTableConverter::Impl::OnLongEnd(std::string_view lineEnd)
 {
     if (!m_longComment) {
         for (const std::size_t column : m_columns) {
-            *m_output += m_delimiter;
-            *m_output += m_missingCell;
-            ++m_summary.unreadable;
+            for (std::size_t lane = 0; lane < m_lanes.size(); ++lane) {
+                *m_output += m_delimiter;
+                *m_output += m_missingCell;
+                ++m_summary.unreadable;
+            }
             if (m_report) {
                 UnreadableCell cell;
                 cell.line = m_longLine;
@@ -391,7 +406,11 @@ bool DataTableConverter::Impl::FirstLine(const TableRecord& record)
     m_columnNames = cells;
     Flush();
     m_output->append(record.content);
-    for (const std::string& name : NameNewColumns(cells, m_columns.size(), m_options.names, m_options.baseName)) {
+    std::vector<std::string> baseNames;
+    for (std::size_t column = 0; column < m_columns.size(); ++column)
+        for (const auto& lane : m_lanes)
+            baseNames.push_back(m_lanes.size() > 1 ? m_options.baseName + '_' + lane->name : m_options.baseName);
+    for (const std::string& name : NameNewColumns(cells, m_options.names, baseNames)) {
         *m_output += m_delimiter;
         *m_output += CellText(name, m_delimiter);
     }
@@ -486,7 +505,7 @@ void DataTableConverter::Impl::CompareCells(const TableRecord& record)
 }
 
 // A column none of whose values lies in the source column's range, as a
-// table in cm against a setting file in m.
+// table in cm against a model in m.
 void DataTableConverter::Impl::WarnOutOfRange()
 {
     for (std::size_t c = 0; c < m_values.size(); ++c) {
@@ -499,8 +518,8 @@ void DataTableConverter::Impl::WarnOutOfRange()
         const std::string held = values.least == values.largest
                                       ? "only " + Shortest(values.least)
                                       : Shortest(values.least) + " to " + Shortest(values.largest);
-        Warn(0, "no value of column " + name + " lies within the setting file's range: the column holds " + held +
-                    ", the setting file " +
+        Warn(0, "no value of column " + name + " lies within the model's range: the column holds " + held +
+                    ", the model " +
                     Shortest(m_sourceLeast) + " to " + Shortest(m_sourceLargest) + "; is it in another unit?");
     }
 }
@@ -575,52 +594,60 @@ void DataTableConverter::Impl::Flush()
         return;
     std::string& output = *m_output;
     const std::size_t count = m_xs.size();
-    m_converter.Convert(m_xs.data(), m_ys.data(), m_converted.get(), count);
-    if (m_extender) {
-        m_outsideXs.clear();
-        for (std::size_t k = 0; k < count; ++k)
-            if (!m_converted[k])
-                m_outsideXs.push_back(m_xs[k]);
-        m_extender->Convert(m_outsideXs.data(), m_outsideYs.data(), m_outsideConverted.get(), m_outsideXs.size());
+    for (const auto& lane : m_lanes) {
+        lane->converter.Convert(m_xs.data(), lane->ys.data(), lane->converted.get(), count);
+        lane->outsideAt = 0;
+        if (lane->extender) {
+            m_outsideXs.clear();
+            for (std::size_t k = 0; k < count; ++k)
+                if (!lane->converted[k])
+                    m_outsideXs.push_back(m_xs[k]);
+            lane->extender->Convert(m_outsideXs.data(), lane->outsideYs.data(), lane->outsideConverted.get(),
+                                    m_outsideXs.size());
+        }
     }
     std::size_t number = 0;
-    std::size_t outside = 0;
     const std::size_t columns = m_columns.size();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         output.append(m_rows[r].content);
         for (std::size_t c = 0; c < columns; ++c) {
-            output += m_delimiter;
-            switch (m_kinds[r * columns + c]) {
-            case Kind::Number: {
-                ColumnValues& values = m_values[c];
+            const Kind kind = m_kinds[r * columns + c];
+            ColumnValues& values = m_values[c];
+            if (kind == Kind::Number) {
                 ++values.numbers;
                 values.least = std::min(values.least, m_xs[number]);
                 values.largest = std::max(values.largest, m_xs[number]);
-                if (m_converted[number]) {
-                    ++values.inside;
-                    ++m_summary.converted;
-                    AppendNumber(m_ys[number]);
-                } else {
-                    ++m_summary.outside;
-                    if (m_extender)
-                        AppendNumber(m_outsideYs[outside++]);
-                    else if (m_options.outside == OutsideRule::Error)
-                        output += "error";
-                    else
-                        output += m_missingCell;
+            }
+            for (const auto& lane : m_lanes) {
+                output += m_delimiter;
+                switch (kind) {
+                case Kind::Number:
+                    if (lane->converted[number]) {
+                        ++values.inside;
+                        ++m_summary.converted;
+                        AppendNumber(lane->ys[number]);
+                    } else {
+                        ++m_summary.outside;
+                        if (lane->extender)
+                            AppendNumber(lane->outsideYs[lane->outsideAt++]);
+                        else if (m_options.outside == OutsideRule::Error)
+                            output += "error";
+                        else
+                            output += m_missingCell;
+                    }
+                    break;
+                case Kind::Missing:
+                    ++m_summary.missing;
+                    output += m_missingCell;
+                    break;
+                case Kind::Unreadable:
+                    ++m_summary.unreadable;
+                    output += m_missingCell;
+                    break;
                 }
+            }
+            if (kind == Kind::Number)
                 ++number;
-                break;
-            }
-            case Kind::Missing:
-                ++m_summary.missing;
-                output += m_missingCell;
-                break;
-            case Kind::Unreadable:
-                ++m_summary.unreadable;
-                output += m_missingCell;
-                break;
-            }
         }
         output.append(m_rows[r].lineEnd);
     }
@@ -631,7 +658,13 @@ void DataTableConverter::Impl::Flush()
 
 DataTableConverter::DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                                        DataTableOptions options, UnreadableReport report)
-    : m_impl(std::make_unique<Impl>(method, X, Y, n, std::move(options), std::move(report)))
+    : DataTableConverter(method, {SourceModel{X, Y, n, std::string()}}, std::move(options), std::move(report))
+{
+}
+
+DataTableConverter::DataTableConverter(Interpolation method, std::vector<SourceModel> models,
+                                       DataTableOptions options, UnreadableReport report)
+    : m_impl(std::make_unique<Impl>(method, std::move(models), std::move(options), std::move(report)))
 {
 }
 

@@ -150,13 +150,8 @@ DecimalText ScanDecimal(std::string_view text) noexcept
     return number;
 }
 
-} // namespace
-
-double ParseDecimal(std::string_view text) noexcept
+double ValueOf(const DecimalText& n) noexcept
 {
-    const DecimalText n = ScanDecimal(text);
-    if (!n.found)
-        return 0.0;
     double value = 0.0;
     if (FastPath(n.intBegin, n.intEnd, n.fracBegin, n.fracEnd, n.expBegin, n.expEnd, value))
         return n.negative ? -value : value;
@@ -164,6 +159,27 @@ double ParseDecimal(std::string_view text) noexcept
     if (result.ec == std::errc::result_out_of_range)
         value = OutOfRange(n.intBegin, n.intEnd, n.fracBegin, n.fracEnd, n.expBegin, n.expEnd);
     return n.negative ? -value : value;
+}
+
+} // namespace
+
+double ParseDecimal(std::string_view text) noexcept
+{
+    const DecimalText n = ScanDecimal(text);
+    if (!n.found)
+        return 0.0;
+    return ValueOf(n);
+}
+
+bool ParseWholeDecimal(std::string_view text, double& value) noexcept
+{
+    if (text.empty() || IsSpace(text.front()))
+        return false;
+    const DecimalText n = ScanDecimal(text);
+    if (!n.found || n.end != text.data() + text.size())
+        return false;
+    value = ValueOf(n);
+    return true;
 }
 
 std::size_t DecimalLength(std::string_view text) noexcept

@@ -154,37 +154,63 @@ std::uint32_t BracketingIndex::Find(double x) const noexcept
     return found;
 }
 
-// Values close together, as sorted input brings them, mostly fall into the
-// interval of the value before or into the next one. In the only run, the
-// upper ends before X[i+1] lie at or below X[i], so every x in
-// (X[i], X[i+1]] has interval i as its first; at the run's start the lower
-// end belongs to interval i as well.
-bool BracketingIndex::FindNearby(const double* xs, std::uint32_t* found, std::size_t count) const noexcept
+// Sorted values, as sorted input brings them, mostly fall into the interval
+// of the value before or one shortly after it, found by a walk forward. In
+// the only run, the upper ends before X[i+1] lie at or below X[i], so every
+// x in (X[i], X[i+1]] has interval i as its first; at the run's start the
+// lower end belongs to interval i as well.
+bool BracketingIndex::FindNearby(const double* xs, std::uint32_t* found, std::size_t count,
+                                 std::uint32_t hint) const noexcept
 {
     const Run& run = m_runs.front();
-    // Scattered values must not pay for the extra lookup: the first and the
-    // last value have to lie less than two average intervals apart.
-    if (!(std::fabs(xs[count - 1] - xs[0]) * run.scale < 2))
-        return false;
-    std::uint32_t i = Find(xs[0]);
-    if (i == kNone)
-        return false;
-    found[0] = i;
+    // Scattered values must not pay for the walk: the batch has to be sorted
+    // and span a few average intervals per value at most.
     for (std::size_t k = 1; k < count; ++k) {
+        if (!(xs[k - 1] <= xs[k]))
+            return false;
+    }
+    if (!(std::fabs(xs[count - 1] - xs[0]) * run.scale < 4.0 * static_cast<double>(count)))
+        return false;
+    std::uint32_t i = hint;
+    if (i < run.first || i >= run.last) {
+        i = Find(xs[0]);
+        if (i == kNone)
+            return false;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
         const double x = xs[k];
         if (!(x <= m_x[i + 1] && (m_x[i] < x || (i == run.first && m_x[i] == x)))) {
-            if (!(i + 1 < run.last && m_x[i + 1] < x && x <= m_x[i + 2]))
+            // Beyond the run, or before the hint's interval: the index decides.
+            if (!(m_x[i + 1] < x && x <= m_x[run.last]))
                 return false;
-            ++i;
+            i = FirstReachingAfter(i + 2, run.last, x);
         }
         found[k] = i;
     }
     return true;
 }
 
-void BracketingIndex::FindBatch(const double* xs, std::uint32_t* found, std::size_t count) const noexcept
+// The interval ending at the first of X[from..to] that reaches x, by steps
+// that double from the start, so that a short walk costs little.
+std::uint32_t BracketingIndex::FirstReachingAfter(std::uint32_t from, std::uint32_t to, double x) const noexcept
 {
-    if (count > 1 && m_runs.size() == 1 && FindNearby(xs, found, count))
+    std::uint32_t step = 1;
+    while (from < to && m_x[from] < x) {
+        const std::uint32_t probe = to - from > step ? from + step : to;
+        if (m_x[probe] < x) {
+            from = probe + 1;
+            step *= 2;
+        } else {
+            return FirstReaching(from, probe, x);
+        }
+    }
+    return from - 1;
+}
+
+void BracketingIndex::FindBatch(const double* xs, std::uint32_t* found, std::size_t count,
+                                std::uint32_t hint) const noexcept
+{
+    if (count > 1 && m_runs.size() == 1 && FindNearby(xs, found, count, hint))
         return;
     // Upper ends in lower buckets lie below x, and the first one in a higher
     // bucket lies above it, so the answer is in the stretch between.

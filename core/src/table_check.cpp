@@ -84,18 +84,25 @@ int DecimalsOf(double value)
 
 class Checker {
 public:
-    Checker(const DepthAgeTable& table, const ReadingLog& log, Interpolation method, bool keep, TableCheck& check)
-        : m_table(table), m_log(log), m_method(method), m_keep(keep), m_check(check), m_n(table.m_nPoints)
+    // unit: what a finding's number counts, "line" or "row".
+    Checker(const DepthAgeTable& table, const ReadingLog& log, Interpolation method, bool keep, TableCheck& check,
+            const char* unit = "line")
+        : m_table(table), m_log(log), m_method(method), m_keep(keep), m_check(check), m_n(table.m_nPoints),
+          m_unit(unit)
     {
     }
 
     void ReadingFindings()
     {
-        if (m_log.byteOrderMark)
+        const std::size_t before = m_check.warnings;
+        std::vector<std::uint64_t> misread;
+        if (m_log.byteOrderMark) {
             Warn(1, "a UTF-8 byte-order mark starts the file and is read as part of this line");
+            misread.push_back(1);
+        }
         for (const DataLineReport& report : m_log.flagged) {
-            const std::size_t row = static_cast<std::size_t>(
-                std::lower_bound(m_log.rowLines.begin(), m_log.rowLines.end(), report.line) - m_log.rowLines.begin());
+            const std::size_t row = RowAt(report.line);
+            const std::size_t warned = m_check.warnings;
             if (report.otherSeparators) {
                 Warn(report.line,
                      report.separator == ' '
@@ -106,12 +113,33 @@ public:
                 FieldFinding(report.line, "depth", report.depth, m_table.m_depths[row]);
                 FieldFinding(report.line, "age", report.age, m_table.m_ages[row]);
             }
+            if (m_check.warnings != warned)
+                misread.push_back(report.line);
         }
-        for (const std::uint64_t line : m_log.loneCarriageReturns)
+        for (const std::uint64_t line : m_log.loneCarriageReturns) {
             Warn(line, "a carriage return without a line feed does not end a line: lines that end in CR alone run "
                        "together");
-        for (const std::uint64_t line : m_log.endOfText)
+            misread.push_back(line);
+        }
+        for (const std::uint64_t line : m_log.endOfText) {
             Warn(line, "a Ctrl-Z (byte 0x1A) ends the input here: nothing after it is read");
+            misread.push_back(line);
+        }
+        if (m_check.warnings == before)
+            return;
+        std::sort(misread.begin(), misread.end());
+        misread.erase(std::unique(misread.begin(), misread.end()), misread.end());
+        MisreadLines& summary = m_check.misread;
+        summary.count = misread.size();
+        summary.warnings = m_check.warnings - before;
+        summary.firstLine = misread.front();
+        const std::size_t row = RowAt(summary.firstLine);
+        if (row < m_log.rowLines.size() && m_log.rowLines[row] == summary.firstLine && row < m_table.m_depths.size() &&
+            row < m_table.m_ages.size()) {
+            summary.firstIsRow = true;
+            summary.depth = m_table.m_depths[row];
+            summary.age = m_table.m_ages[row];
+        }
     }
 
     void TableFindings()
@@ -127,8 +155,13 @@ public:
     }
 
 private:
+    std::size_t RowAt(std::uint64_t line) const
+    {
+        return static_cast<std::size_t>(std::lower_bound(m_log.rowLines.begin(), m_log.rowLines.end(), line) -
+                                        m_log.rowLines.begin());
+    }
     std::uint64_t LineOf(std::uint32_t row) const { return row < m_log.rowLines.size() ? m_log.rowLines[row] : 0; }
-    std::string Line(std::uint32_t row) const { return "line " + std::to_string(LineOf(row)); }
+    std::string Line(std::uint32_t row) const { return m_unit + (" " + std::to_string(LineOf(row))); }
     // The interval that ends at row k.
     std::string Span(std::uint32_t k) const { return " from " + Line(k - 1) + " to here"; }
 
@@ -413,6 +446,7 @@ private:
     bool m_keep;
     TableCheck& m_check;
     std::uint32_t m_n;
+    const char* m_unit;
 };
 
 // A check too large for the memory fails the load, as a table too large does.
@@ -476,6 +510,47 @@ TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTa
     ReadingLog log;
     const LoadResult load = ReadSettingFile(source, table, &log);
     return Check(load, table, log, method, detail);
+}
+
+TableCheck CheckLoadedTable(DepthAgeTable& table, const std::vector<std::uint64_t>& rowLines, Interpolation method,
+                            CheckDetail detail)
+{
+    ReadingLog log;
+    log.rowLines = rowLines;
+    return Check(LoadResult{LoadStatus::Loaded, 0}, table, log, method, detail);
+}
+
+TableCheck CheckTiePoints(const DepthAgeTable& table, Interpolation method)
+{
+    TableCheck check;
+    check.load = {LoadStatus::Loaded, 0};
+    ReadingLog rows;
+    rows.rowLines.resize(table.m_nPoints);
+    for (std::uint32_t k = 0; k < table.m_nPoints; ++k)
+        rows.rowLines[k] = k;
+    Checker checker(table, rows, method, true, check, "row");
+    checker.TableFindings();
+    std::stable_sort(check.findings.begin(), check.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return check;
+}
+
+std::string CheckWarningSummary(const std::string& name, const TableCheck& check)
+{
+    if (check.warnings == 0)
+        return {};
+    const MisreadLines& misread = check.misread;
+    std::string text = name + ": ";
+    if (misread.count > 0) {
+        text += Counted(misread.count, "line") + " may be misread (line " + std::to_string(misread.firstLine);
+        if (misread.firstIsRow)
+            text += " reads as the tie point " + Shortest(misread.depth) + " " + Shortest(misread.age);
+        text += ")";
+    }
+    const std::size_t others = check.warnings - misread.warnings;
+    if (others > 0)
+        text += (misread.count > 0 ? ", " + Counted(others, "other warning") : Counted(others, "warning"));
+    return text;
 }
 
 std::string FormatCheckReport(const std::string& name, const TableCheck& check)

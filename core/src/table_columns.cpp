@@ -139,23 +139,23 @@ bool IsHeader(const std::vector<std::string>& cells, const std::vector<std::stri
     return false;
 }
 
-std::vector<std::string> NameNewColumns(const std::vector<std::string>& header, std::size_t count,
-                                        const std::vector<std::string>& given, const std::string& baseName)
+std::vector<std::string> NameNewColumns(const std::vector<std::string>& header, const std::vector<std::string>& given,
+                                        const std::vector<std::string>& baseNames)
 {
     std::unordered_set<std::string> taken;
-    taken.reserve(header.size() + count);
+    taken.reserve(header.size() + baseNames.size());
     for (const std::string& name : header)
         taken.insert(Lowered(name));
     std::vector<std::string> names;
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < baseNames.size(); ++k) {
         if (k < given.size()) {
             names.push_back(given[k]);
             taken.insert(Lowered(given[k]));
             continue;
         }
-        std::string name = baseName;
+        std::string name = baseNames[k];
         for (std::uint64_t suffix = 2; taken.contains(Lowered(name)); ++suffix)
-            name = baseName + '_' + std::to_string(suffix);
+            name = baseNames[k] + '_' + std::to_string(suffix);
         taken.insert(Lowered(name));
         names.push_back(std::move(name));
     }

@@ -65,6 +65,17 @@ char MarkShown(std::string_view text)
     return 0;
 }
 
+bool ReadWholeNumber(std::string_view text, char mark, double& value, std::string& scratch)
+{
+    if (mark == '.')
+        return ParseWholeDecimal(text, value);
+    if (text.find('.') != std::string_view::npos)
+        return false;
+    scratch.assign(text);
+    std::replace(scratch.begin(), scratch.end(), ',', '.');
+    return ParseWholeDecimal(scratch, value);
+}
+
 double ReadNumber(std::string_view text, char mark, std::string& scratch)
 {
     if (mark == '.')

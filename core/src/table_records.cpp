@@ -20,7 +20,7 @@ std::size_t LineEndSize(std::string_view bytes)
 
 } // namespace
 
-TableRecord MakeRecord(std::string_view bytes, std::uint64_t line)
+TableRecord MakeRecord(std::string_view bytes, std::uint64_t line, bool blockComments)
 {
     TableRecord record;
     record.bytes = bytes;
@@ -31,7 +31,7 @@ TableRecord MakeRecord(std::string_view bytes, std::uint64_t line)
     record.text = record.content;
     if (line == 1 && record.text.starts_with(kByteOrderMark))
         record.text.remove_prefix(kByteOrderMark.size());
-    if (record.text.starts_with('#'))
+    if (record.text.starts_with('#') || (blockComments && record.text.starts_with("/*")))
         record.kind = RecordKind::Comment;
     else if (IsBlankText(record.text))
         record.kind = RecordKind::Blank;
@@ -82,8 +82,37 @@ const char* RecordReader::FindRecordEnd(const char* p, const char* end)
             if (*p == '#') {
                 m_state = State::Comment;
                 ++p;
+            } else if (*p == '/' && m_blockComments) {
+                m_state = State::SlashSeen;
+                ++p;
             } else {
                 m_state = State::CellStart;
+            }
+            break;
+        case State::SlashSeen:
+            if (*p == '*') {
+                m_state = State::Block;
+                ++p;
+            } else {
+                m_state = State::Plain;
+            }
+            break;
+        case State::Block: {
+            const auto* star = static_cast<const char*>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+            if (star == nullptr)
+                return nullptr;
+            p = star + 1;
+            m_state = State::BlockStar;
+            break;
+        }
+        case State::BlockStar:
+            if (*p == '/') {
+                m_state = State::Comment; // the rest of the line belongs to the block
+                ++p;
+            } else if (*p != '*') {
+                m_state = State::Block;
+            } else {
+                ++p;
             }
             break;
         case State::Comment: {
@@ -218,10 +247,10 @@ void RecordReader::Deliver(std::string_view bytes, bool stable, RecordHandler& h
     const std::uint64_t line = m_line;
     m_line += CountLineEnds(bytes);
     if (bytes.size() <= m_maxRecordBytes) {
-        handler.OnRecord(MakeRecord(bytes, line), stable);
+        handler.OnRecord(MakeRecord(bytes, line, m_blockComments), stable);
         return;
     }
-    const TableRecord record = MakeRecord(bytes, line);
+    const TableRecord record = MakeRecord(bytes, line, m_blockComments);
     handler.OnLongStart(line, record.kind);
     if (m_stopped)
         return;
@@ -231,7 +260,7 @@ void RecordReader::Deliver(std::string_view bytes, bool stable, RecordHandler& h
 
 void RecordReader::StartLong(RecordHandler& handler)
 {
-    const TableRecord record = MakeRecord(m_record, m_line);
+    const TableRecord record = MakeRecord(m_record, m_line, m_blockComments);
     handler.OnLongStart(m_line, record.kind);
     if (m_stopped)
         return;

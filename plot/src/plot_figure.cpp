@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "lomarek/paper_painter.h"
 #include "lomarek/plot_painter.h"
 
 namespace lomarek {
@@ -60,6 +61,46 @@ bool WritePdf(const PlotFrame& frame, const QFont& labelFont, double scale, QIOD
         return false;
     PaintPlotFrame(painter, frame, labelFont, scale);
     return painter.end();
+}
+
+bool PaintOn(QPaintDevice& device, const PaperFrame& frame, const QFont& font)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    PaintPaperFrame(painter, frame, font);
+    return painter.end();
+}
+
+void SetDotsPerInch(QImage& image, double dpi)
+{
+    const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+}
+
+// Writes the bytes through a temporary file that replaces the file only
+// once it is complete; returns why it failed.
+std::optional<QString> SaveBytes(const QByteArray& bytes, const QString& path)
+{
+    // Unbuffered, a short write shows in the count: a buffered file would
+    // report a full disk nowhere and be committed cut short.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    for (qint64 done = 0; done < bytes.size();) {
+        // Writing the rest again makes the system say why it stopped.
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return reason;
+        }
+        done += written;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
 } // namespace
@@ -116,25 +157,70 @@ std::optional<QString> WriteFigure(const PlotFrame& frame, const QFont& labelFon
     }
     if (!drawn)
         return QStringLiteral("the figure could not be drawn");
+    return SaveBytes(bytes, path);
+}
 
-    // Unbuffered, a short write shows in the count: a buffered file would
-    // report a full disk nowhere and be committed cut short.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    for (qint64 done = 0; done < bytes.size();) {
-        // Writing the rest again makes the system say why it stopped.
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return reason;
-        }
-        done += written;
+QSize PaperImageSize(const PaperFrame& frame, double dpi)
+{
+    return QSize(static_cast<int>(std::lround(frame.width * dpi / kPixelsPerInch)),
+                 static_cast<int>(std::lround(frame.height * dpi / kPixelsPerInch)));
+}
+
+QImage PaperImage(const PaperFrame& frame, const QFont& font, double dpi)
+{
+    QImage image(PaperImageSize(frame, dpi), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    // Painted at 72 dots to the inch, so that a point is a unit and fonts
+    // take their size in points; the scale brings it to the image's pixels.
+    SetDotsPerInch(image, kPixelsPerInch);
+    {
+        QPainter painter(&image);
+        painter.scale(image.width() / frame.width, image.height() / frame.height);
+        PaintPaperFrame(painter, frame, font);
     }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    SetDotsPerInch(image, dpi);
+    return image;
+}
+
+std::optional<QString> WritePaperFigure(const PaperFrame& frame, const QFont& font, double dpi, FigureFormat format,
+                                        const QString& path)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
+    switch (format) {
+    case FigureFormat::Png: {
+        const QImage image = PaperImage(frame, font, dpi);
+        drawn = !image.isNull() && image.save(&buffer, "PNG");
+        break;
+    }
+    case FigureFormat::Svg: {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setResolution(static_cast<int>(kPixelsPerInch));
+        svg.setSize(QSize(static_cast<int>(std::ceil(frame.width)), static_cast<int>(std::ceil(frame.height))));
+        svg.setViewBox(QRectF(0, 0, frame.width, frame.height));
+        svg.setTitle(QStringLiteral("Depth-age figure"));
+        svg.setDescription(QStringLiteral("Drawn by Lomarek"));
+        drawn = PaintOn(svg, frame, font);
+        break;
+    }
+    case FigureFormat::Pdf: {
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator(QStringLiteral("Lomarek"));
+        pdf.setTitle(QStringLiteral("Depth-age figure"));
+        pdf.setResolution(static_cast<int>(kPixelsPerInch));
+        pdf.setPageSize(QPageSize(QSizeF(frame.width, frame.height), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        drawn = PaintOn(pdf, frame, font);
+        break;
+    }
+    }
+    if (!drawn)
+        return QStringLiteral("the figure could not be drawn");
+    return SaveBytes(bytes, path);
 }
 
 } // namespace lomarek

@@ -7,74 +7,358 @@ bit: the same interval rule, the same arithmetic in the same order.
     >>> table = lomarek.Table([0, 10, 20], [0, 1000, 3000])
     >>> table.to_age([5, 15, 25])
     array([ 500., 2000.,   nan])
+
+"cubic spline" here is Lomarek's own piecewise cubic: it passes through every
+tie point, and its second derivative at each tie point is the table's second
+divided difference there (zero at both ends). No system of equations is
+solved, so it is neither a natural cubic spline nor scipy's CubicSpline, and
+its values differ from theirs.
 """
 
-import os
+import errno as _errno
+import os as _os
+import warnings as _warnings
+from typing import NamedTuple as _NamedTuple
 
-import numpy as np
+import numpy as _np
 
 from . import _core
+from ._version import __version__
 
-__all__ = ["Table", "LoadError", "OutsideError", "METHODS", "OUTSIDE"]
+__all__ = ["Table", "Check", "Finding", "LoadError", "OutsideError", "TableWarning", "METHODS", "OUTSIDE",
+           "__version__"]
 
+#: The method texts of the window; lomarek-convert's "spline" and
+#: "cubic-spline" are taken too.
 METHODS = ("linear", "cubic spline")
 OUTSIDE = ("nan", "raise", "extend")
+_METHOD_TEXTS = ("linear", "cubic spline", "spline", "cubic-spline")
+_ORDERS = ("depth", "file")
+
+
+def __dir__():
+    return sorted(__all__)
 
 
 class LoadError(Exception):
-    """A setting file could not be loaded; the message says why, in the
-    words of lomarek-convert ("line 4 has no space, tab or comma")."""
+    """A setting file could not be loaded. The message holds the path and the
+    reason in the words of lomarek-convert ("model.txt: line 4 has no space,
+    tab or comma"); path and reason hold them apart.
 
-    def __init__(self, path, reason):
-        super().__init__(reason)
+    A file that cannot be opened or read is also an OSError (a missing one a
+    FileNotFoundError, with errno and strerror set); a file whose contents
+    are refused is also a ValueError."""
+
+    def __init__(self, path, reason, findings=()):
+        super().__init__(path, reason)
         self.path = path
         self.reason = reason
+        #: For a strict load refused over the check's warnings: its findings.
+        self.findings = list(findings)
+
+    def __str__(self):
+        return f"{self.path}: {self.reason}"
+
+    def __reduce__(self):
+        bases = type(self).__bases__
+        return (_load_error, (bases[1] if len(bases) > 1 else Exception, self.path, self.reason, self.findings))
+
+
+_LOAD_ERROR_CLASSES = {}
+
+
+def _load_error(kind, path, reason, findings=()):
+    """A LoadError that is also a kind (OSError subclass or ValueError)."""
+    cls = _LOAD_ERROR_CLASSES.get(kind)
+    if cls is None:
+        cls = type("LoadError", (LoadError, kind), {"__module__": __name__, "__doc__": LoadError.__doc__})
+        _LOAD_ERROR_CLASSES[kind] = cls
+    return cls(path, reason, findings)
+
+
+def _file_error(path, name, status, reason):
+    """The LoadError for a file that cannot be opened or read, with the
+    operating system's own error where it tells one."""
+    error = None
+    if status == "not regular":
+        number = _errno.EISDIR if _os.path.isdir(path) else None
+        kind = IsADirectoryError if number == _errno.EISDIR else OSError
+    else:
+        try:
+            with open(path, "rb") as file:
+                file.read(1)
+        except OSError as raised:
+            error = raised
+        except ValueError:  # a NUL byte in the path: no file can have that name
+            pass
+        kind = type(error) if error is not None else OSError
+        number = error.errno if error is not None else None
+    if number is not None:
+        reason = f"{reason} ({_os.strerror(number)})"
+    failure = _load_error(kind, name, reason)
+    failure.errno = number
+    failure.strerror = reason
+    failure.filename = name
+    return failure
 
 
 class OutsideError(ValueError):
-    """A value lies outside the table while outside="raise"."""
+    """A value lies in no interval of the table while outside="raise".
 
-    def __init__(self, quantity, value, index):
+    value, index: the first such value and where it is; range: the least and
+    largest tie value of the column it was looked up in."""
+
+    def __init__(self, quantity, value, index, least, largest):
         self.value = value
         self.index = tuple(int(i) for i in index)
         if len(self.index) == 1:
             self.index = self.index[0]
+        self.range = (least, largest)
         where = f" at index {self.index}" if self.index != () else ""
-        super().__init__(f"{quantity} {value!r}{where} lies outside the table")
+        if least <= value <= largest:
+            place = f"lies in no interval of the table, although within its {quantity}s, {least!r} to {largest!r}"
+        else:
+            place = f"lies outside the table's {quantity}s, {least!r} to {largest!r}"
+        super().__init__(f"{quantity} {value!r}{where} {place}")
+
+
+class TableWarning(UserWarning):
+    """Table.load read a file whose check finds warnings: lines that may be
+    misread, repeated or turning columns, age reversals. table.check() lists
+    them."""
+
+
+class Finding(_NamedTuple):
+    """One finding of a check, as lomarek-convert --check prints it."""
+
+    kind: str  # "warning" or "note"
+    line: "int | None"  # 1-based line of the file, for a loaded table
+    row: "int | None"  # 0-based row, for a table built from columns
+    message: str
+
+
+class Check:
+    """What table.check() found; str() gives lomarek-convert --check's report.
+
+    findings: the Finding of each warning and note, in table order.
+    warnings, notes: their counts.
+    rows: the number of tie points.
+    depth_range, age_range: (least, largest) of each column.
+    depth_direction, age_direction: "increasing", "decreasing", "changing
+    direction" or "constant".
+    rates: (least, median, largest) sedimentation rate, depth per unit of
+    age, over the intervals whose rate is a number; None without one.
+    """
+
+    def __init__(self, values, unit):
+        self.findings = [Finding(kind, number if unit == "line" else None, number if unit == "row" else None, text)
+                         for kind, number, text in values["findings"]]
+        self.warnings = values["warnings"]
+        self.notes = values["notes"]
+        self.rows = values["rows"]
+        self.depth_range = values["depth"][:2]
+        self.depth_direction = values["depth"][2]
+        self.age_range = values["age"][:2]
+        self.age_direction = values["age"][2]
+        self.rates = values["rates"]
+        self._report = values["report"]
+        if unit == "row":
+            # The converter's lines name a file's lines; these name rows.
+            summary = self._report.splitlines(keepends=True)[len(self.findings):]
+            self._report = "".join(f"row {f.row}: {f.kind}: {f.message}\n" for f in self.findings) + "".join(summary)
+        self._summary = values["warning_summary"]
+
+    def __str__(self):
+        return self._report
+
+    def __repr__(self):
+        return f"<lomarek.Check: {self.rows} rows, {self.warnings} warnings, {self.notes} notes>"
+
+    def __bool__(self):
+        """True when the check finds no warning."""
+        return self.warnings == 0
+
+
+def _is_pandas(values):
+    return type(values).__module__.partition(".")[0] == "pandas" and hasattr(values, "index")
+
+
+def _is_xarray(values):
+    return type(values).__module__.partition(".")[0] == "xarray" and hasattr(values, "coords")
 
 
 def _real_array(values, name):
-    """values as a float64 array, converted once unless it already is one."""
-    array = np.asarray(values)
+    """values as a float64 array, converted once unless it already is one.
+    Missing values (None, pandas' NA) become NaN."""
+    if _is_pandas(values) or _is_xarray(values):
+        values = _frame_values(values, name)
+    array = _np.asarray(values)
     if array.dtype.kind not in "biufO":
         raise TypeError(f"{name} must be real numbers, not {array.dtype}")
-    if array.dtype != np.float64:
-        array = array.astype(np.float64)
-    return array
+    if array.dtype == _np.float64:
+        return array
+    if array.dtype.kind == "O":
+        return _objects_to_floats(array, name)
+    return array.astype(_np.float64)
+
+
+def _frame_values(values, name):
+    """The numbers of a pandas or xarray object, NA as NaN."""
+    if _is_xarray(values):
+        return _np.asarray(values.data)
+    import pandas.api.types as types
+
+    dtypes = list(values.dtypes) if hasattr(values, "columns") else [values.dtype]
+    for dtype in dtypes:
+        if not (types.is_bool_dtype(dtype) or types.is_object_dtype(dtype)
+                or (types.is_numeric_dtype(dtype) and not types.is_complex_dtype(dtype))):
+            raise TypeError(f"{name} must be real numbers, not {dtype}")
+    if all(types.is_object_dtype(dtype) for dtype in dtypes):
+        return _objects_to_floats(values.to_numpy(), name)
+    return values.to_numpy(dtype=_np.float64, na_value=_np.nan)
+
+
+def _objects_to_floats(array, name):
+    """An object array element by element: None and NA become NaN."""
+    out = _np.empty(array.shape, dtype=_np.float64)
+    flat = out.reshape(-1)
+    for k, item in enumerate(array.reshape(-1)):
+        if item is None or type(item).__name__ in ("NAType", "NaTType"):
+            flat[k] = _np.nan
+            continue
+        try:
+            flat[k] = float(item)
+        except (TypeError, ValueError):
+            raise TypeError(f"{name} must be real numbers, not {type(item).__name__}") from None
+    return out
+
+
+def _wrapped_like(values, result, quantity):
+    """result in the form of the input: a Series with the same index, a
+    DataFrame with the same index and columns, a DataArray with the same
+    coordinates."""
+    if _is_xarray(values):
+        return values.copy(data=result).rename(quantity)
+    if _is_pandas(values):
+        import pandas
+
+        if isinstance(values, pandas.DataFrame):
+            return pandas.DataFrame(result, index=values.index, columns=values.columns)
+        return pandas.Series(result, index=values.index, name=quantity)
+    return result
 
 
 class Table:
-    """The tie points of a depth-age model: depths and ages, row by row, in
-    the order given. They are copied once and never change."""
+    """The tie points of a depth-age model: depths and ages, row by row.
+    They are copied once and never change.
 
-    def __init__(self, depths, ages):
+    Table(depths, ages) takes rows in depth order (equal depths allowed) and
+    refuses a row that holds NaN or whose depth is less than the row
+    before's, naming the first. sort=True sorts the rows by depth first
+    (rows of equal depth keep their order); order="file" keeps the rows as
+    given, whatever they hold, and converts by the rule of setting files, as
+    Table.load does: the first interval from the top that holds a value
+    decides.
+
+    Tables compare equal when their columns are equal; they can be pickled,
+    copied and sent to other processes.
+    """
+
+    def __init__(self, depths, ages, sort=False, order="depth"):
+        if order not in _ORDERS:
+            raise ValueError(f'order must be "depth" or "file", not {order!r}')
+        if sort and order == "file":
+            raise ValueError('sort=True sorts the rows by depth; it cannot keep order="file"')
         depths = _real_array(depths, "depths")
         ages = _real_array(ages, "ages")
         if depths.ndim != 1 or ages.ndim != 1:
             raise ValueError("depths and ages must be one-dimensional")
-        self._points = _core.TiePoints(np.ascontiguousarray(depths), np.ascontiguousarray(ages))
+        if order == "depth" and depths.shape == ages.shape:
+            missing = _np.flatnonzero(_np.isnan(depths) | _np.isnan(ages))
+            if missing.size:
+                row = int(missing[0])
+                raise ValueError(f"row {row} holds NaN (depth {float(depths[row])!r}, age {float(ages[row])!r}); "
+                                 "leave such rows out (Table.from_frame does with dropna=True)")
+            if sort:
+                rows = _np.argsort(depths, kind="stable")
+                depths, ages = depths[rows], ages[rows]
+            falls = _np.flatnonzero(depths[1:] < depths[:-1])
+            if falls.size:
+                row = int(falls[0]) + 1
+                raise ValueError(f"depths decrease at row {row} ({float(depths[row])!r} after "
+                                 f"{float(depths[row - 1])!r}); sort=True sorts the rows by depth, "
+                                 'order="file" keeps them as given')
+        self._points = _core.TiePoints(_np.ascontiguousarray(depths), _np.ascontiguousarray(ages))
         self._source = None
+        self._loaded = None
 
     @classmethod
-    def load(cls, path):
-        """Reads a depth-age setting file exactly as the Lomarek window does."""
-        loaded = _core.load(os.fsencode(path))
-        if isinstance(loaded, str):
-            raise LoadError(path, loaded)
+    def from_frame(cls, frame, depth="depth", age="age", dropna=True, sort=False):
+        """The table of two columns of a pandas DataFrame (or any mapping of
+        columns). dropna=True leaves out rows whose depth or age is missing
+        (NaN, None, pandas' NA); the other rules are those of Table()."""
+        depths = _real_array(frame[depth], "depths")
+        ages = _real_array(frame[age], "ages")
+        if dropna and depths.shape == ages.shape:
+            kept = ~(_np.isnan(depths) | _np.isnan(ages))
+            depths, ages = depths[kept], ages[kept]
+        return cls(depths, ages, sort=sort)
+
+    @classmethod
+    def load(cls, source, strict=False):
+        """Reads a depth-age setting file exactly as the Lomarek window does.
+
+        source: a path (str, bytes or path-like) or an open file, text or
+        binary, read from where it stands.
+
+        The file is checked as lomarek-convert --check checks it. When the
+        check finds warnings, a TableWarning says how many lines may be
+        misread ("model.csv: 1 line may be misread (line 1 reads as the tie
+        point 0 0)"); strict=True raises a LoadError (a ValueError) instead.
+        A file that cannot be loaded raises LoadError."""
+        loaded, name = cls._read(source, "linear", findings=False)
+        if loaded["status"] != "loaded":
+            raise loaded["error"]
         table = cls.__new__(cls)
-        table._points = loaded
-        table._source = os.fspath(path)
+        table._points = loaded["table"]
+        table._source = name
+        table._loaded = {"origin": ("path", source) if loaded["path"] else ("bytes", loaded["bytes"])}
+        summary = loaded["warning_summary"]
+        if summary:
+            if strict:
+                reason = summary[len(name) + 2:] + "; strict=True refuses the table"
+                raise _load_error(ValueError, name, reason, table.check().findings)
+            # The summary counts the misread lines, and the other warnings after them.
+            lines, others = loaded["misread_lines"], loaded["warnings"] - loaded["misread_warnings"]
+            them = "it" if (lines, others) in ((1, 0), (0, 1)) else "them"
+            _warnings.warn(f"{summary}; table.check() lists {them}", TableWarning, stacklevel=2)
         return table
+
+    @staticmethod
+    def _read(source, method, findings=True):
+        """The core's load and check of a path or an open file, with a ready
+        LoadError for a failure."""
+        if hasattr(source, "read"):
+            data = source.read()
+            name = getattr(source, "name", None)
+            name = _os.fsdecode(name) if isinstance(name, (str, bytes)) else "<file>"
+            if isinstance(data, str):
+                data = data.encode("utf-8", "surrogateescape")
+            elif not isinstance(data, (bytes, bytearray)):
+                raise TypeError(f"the file's read() gave {type(data).__name__}, not text or bytes")
+            loaded = _core.load_bytes(bytes(data), name, method, findings)
+            loaded["path"], loaded["bytes"] = False, bytes(data)
+        else:
+            path = _os.fspath(source)
+            name = _os.fsdecode(path)
+            loaded = _core.load(_os.fsencode(path), name, method, findings)
+            loaded["path"] = True
+        status = loaded["status"]
+        if status in ("cannot open", "not regular", "read error"):
+            loaded["error"] = _file_error(source if loaded["path"] else name, name, status, loaded["reason"])
+        elif status != "loaded":
+            loaded["error"] = _load_error(ValueError, name, loaded["reason"])
+        return loaded, name
 
     @property
     def depths(self):
@@ -95,14 +379,38 @@ class Table:
         return (f"<lomarek.Table{source}: {len(self)} rows, depths {depths[0]!r} .. {depths[-1]!r},"
                 f" ages {ages[0]!r} .. {ages[-1]!r}>")
 
-    def to_age(self, depths, method="linear", outside="nan"):
-        """The ages at the given depths, with the shape of the input (a float
-        for a scalar).
+    def __eq__(self, other):
+        if not isinstance(other, Table):
+            return NotImplemented
+        return (_np.array_equal(self.depths, other.depths, equal_nan=True)
+                and _np.array_equal(self.ages, other.ages, equal_nan=True))
 
-        method: "linear" or "cubic spline".
+    __hash__ = None
+
+    def __reduce__(self):
+        return (_restored, (_np.array(self.depths), _np.array(self.ages), self._source))
+
+    def __copy__(self):
+        return self
+
+    def __deepcopy__(self, memo):
+        return self
+
+    def to_age(self, depths, method="linear", outside="nan"):
+        """The ages at the given depths, in the form of the input: a float for
+        a number, an array of the same shape for an array or a list, a
+        pandas Series with the same index (named "age") for a Series, a
+        DataFrame for a DataFrame, an xarray DataArray with the same
+        coordinates for a DataArray.
+
+        method: "linear" or "cubic spline" (also "spline", "cubic-spline",
+        as lomarek-convert takes them). The cubic spline is Lomarek's own:
+        see the module's documentation.
         outside: what a depth that no interval of the table contains gives:
-        "nan", "raise" (OutsideError naming the first one) or "extend" (the
-        end segments or cubics extended, as the plot's curve is).
+        "nan", "raise" (OutsideError naming the first one and the table's
+        range) or "extend" (the end segments or cubics extended, as the
+        plot's curve is). Missing depths (NaN, None, pandas' NA) give NaN in
+        every mode: they are missing, not outside.
 
         Contiguous float64 input is read in place; other input is converted
         to float64 once. The interpreter lock is released while converting.
@@ -110,22 +418,86 @@ class Table:
         return self._convert(True, depths, method, outside)
 
     def to_depth(self, ages, method="linear", outside="nan"):
-        """The depths at the given ages; the same options as to_age."""
+        """The depths at the given ages; the same options and forms as
+        to_age, a Series named "depth"."""
         return self._convert(False, ages, method, outside)
 
     def curve(self, n=201):
         """The curve the window draws in "cubic spline" mode: n ages in equal
         steps from the first row's age to the last row's, and the spline's
         depth at each, end cubics extended. Returns (ages, depths)."""
-        if isinstance(n, bool) or not isinstance(n, (int, np.integer)):
+        if isinstance(n, bool) or not isinstance(n, (int, _np.integer)):
             raise TypeError(f"n must be an integer, not {type(n).__name__}")
         if not 2 <= n <= 0xFFFFFFFF:
             raise ValueError(f"n must be at least 2, not {n}")
         return self._points.curve(int(n))
 
+    def sedimentation_rates(self):
+        """Depth per unit of age over each interval, row k-1 to row k: an
+        array one shorter than the table, computed as lomarek-convert --check
+        computes it (NaN where both columns repeat, inf where only the age
+        does)."""
+        with _np.errstate(divide="ignore", invalid="ignore"):
+            return _np.diff(self.depths) / _np.diff(self.ages)
+
+    def check(self, method="linear"):
+        """The findings of lomarek-convert --check and its summary, as a
+        Check; str() of it is the converter's report. For a loaded table the
+        findings name the file's lines; for a table built from columns they
+        name rows, counted from 0. The method decides the spline notes."""
+        method = _method_text(method)
+        if self._loaded is None:
+            return Check(self._points.check(method), "row")
+        cached = self._loaded.get(method)
+        if cached is None:
+            kind, origin = self._loaded["origin"]
+            if kind == "bytes":
+                loaded = _core.load_bytes(origin, self._source, method, True)
+            else:
+                loaded, _ = Table._read(origin, method)
+                if loaded["status"] != "loaded":
+                    raise loaded["error"]
+            table = loaded.get("table")
+            if table is None or not (_np.array_equal(table.depths, self.depths, equal_nan=True)
+                                     and _np.array_equal(table.ages, self.ages, equal_nan=True)):
+                raise _load_error(ValueError, self._source, "the file has changed since the table was loaded")
+            cached = self._loaded[method] = Check(loaded, "line")
+        return cached
+
+    def plot(self, ax=None, method="linear", samples=None):
+        """Draws the depth-age curve on a matplotlib Axes (a new figure's
+        when ax is None) and returns the Axes: age across, depth downwards,
+        tie points marked, and in "cubic spline" mode the stretches where
+        the curve turns back upwards in red, as the window draws them.
+
+        samples: the number of curve points in "cubic spline" mode (201 as
+        in the window when None). Needs matplotlib, which the module does
+        not otherwise use."""
+        method_name = _method_text(method)
+        try:
+            import matplotlib.pyplot as pyplot
+        except ImportError as missing:
+            raise ImportError("table.plot() needs matplotlib (pip install matplotlib, or apt install "
+                              "python3-matplotlib)") from missing
+        if ax is None:
+            _, ax = pyplot.subplots()
+        if method_name == "linear":
+            ax.plot(self.ages, self.depths, color="C0", label="linear")
+        else:
+            ages, depths = self.curve(201 if samples is None else samples)
+            turns = _np.flatnonzero(depths[:-1] - depths[1:] > 0)
+            ax.plot(ages, depths, color="C0", label="cubic spline")
+            for j in turns:
+                ax.plot(ages[j:j + 2], depths[j:j + 2], color="red")
+        ax.plot(self.ages, self.depths, linestyle="none", marker="o", color="black", label="tie points")
+        ax.set_xlabel("age")
+        ax.set_ylabel("depth")
+        if not ax.yaxis_inverted():
+            ax.invert_yaxis()
+        return ax
+
     def _convert(self, to_age, values, method, outside):
-        if method not in METHODS:
-            raise ValueError(f'method must be "linear" or "cubic spline", not {method!r}')
+        _method_text(method)
         if outside not in OUTSIDE:
             raise ValueError(f'outside must be "nan", "raise" or "extend", not {outside!r}')
         quantity = "depth" if to_age else "age"
@@ -135,11 +507,26 @@ class Table:
         source = array.T if fortran else array
         if not source.flags.c_contiguous:
             source = source.copy(order="C")
-        result = np.empty_like(source)
+        result = _np.empty_like(source)
         first = self._points.convert(to_age, method, outside == "extend", source, result)
         if first is not None and outside == "raise":
-            index = np.unravel_index(first, source.shape)[::-1 if fortran else 1]
-            raise OutsideError(quantity, float(source.flat[first]), index)
-        if result.ndim == 0:
+            index = _np.unravel_index(first, source.shape)[::-1 if fortran else 1]
+            column = self.depths if to_age else self.ages
+            raise OutsideError(quantity, float(source.flat[first]), index, float(_np.nanmin(column)),
+                               float(_np.nanmax(column)))
+        if result.ndim == 0 and not (_is_pandas(values) or _is_xarray(values)):
             return float(result)
-        return result.T if fortran else result
+        result = result.T if fortran else result
+        return _wrapped_like(values, result, "age" if to_age else "depth")
+
+
+def _method_text(method):
+    if not isinstance(method, str) or method not in _METHOD_TEXTS:
+        raise ValueError(f'method must be "linear" or "cubic spline" (or "spline", "cubic-spline"), not {method!r}')
+    return "linear" if method == "linear" else "cubic spline"
+
+
+def _restored(depths, ages, source):
+    table = Table(depths, ages, order="file")
+    table._source = source
+    return table

@@ -1,21 +1,25 @@
-// The compiled half of the lomarek package: tables, conversions and curve
-// samples on the same core functions as the window and lomarek-convert.
+// The compiled half of the lomarek package: tables, conversions, loads,
+// checks and curve samples on the same core functions as the window and
+// lomarek-convert. Each topic registers its own functions (Bind...), so that
+// a new one (models read by column, ensembles) is one more Bind call.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include "lomarek/byte_source.h"
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/spline.h"
+#include "lomarek/table_check.h"
 
 namespace py = pybind11;
 
@@ -24,6 +28,8 @@ namespace {
 using lomarek::Interpolation;
 using lomarek::Outside;
 using lomarek::ValueConverter;
+
+using Column = py::array_t<double, py::array::c_style>;
 
 // Rejection flags are gathered per chunk, so that memory beyond the output
 // does not grow with the input.
@@ -41,6 +47,16 @@ public:
     std::uint32_t size() const { return static_cast<std::uint32_t>(m_depths.size()); }
     const std::vector<double>& depths() const { return m_depths; }
     const std::vector<double>& ages() const { return m_ages; }
+
+    lomarek::DepthAgeTable Rows() const
+    {
+        lomarek::DepthAgeTable rows;
+        rows.m_bTableLoaded = true;
+        rows.m_depths = m_depths;
+        rows.m_ages = m_ages;
+        rows.m_nPoints = size();
+        return rows;
+    }
 
     // Built under the interpreter lock, so that threads never race to build one.
     const ValueConverter& Converter(bool toAge, Interpolation method, Outside outside)
@@ -61,14 +77,23 @@ private:
     std::array<std::unique_ptr<ValueConverter>, 8> m_converters;
 };
 
+// Method texts as lomarek-convert's --method takes them.
+Interpolation MethodNamed(const std::string& text)
+{
+    const std::optional<Interpolation> method = lomarek::InterpolationOption(text);
+    if (!method)
+        throw py::value_error("unknown method");
+    return *method;
+}
+
 // Columns arrive as contiguous float64 arrays: a copy by memory, not by element.
-std::vector<double> ColumnCopy(const py::array_t<double, py::array::c_style>& column)
+std::vector<double> ColumnCopy(const Column& column)
 {
     return std::vector<double>(column.data(), column.data() + column.size());
 }
 
 // A read-only array over a column that the table keeps alive.
-py::array Column(const std::vector<double>& column, py::handle owner)
+py::array ColumnView(const std::vector<double>& column, py::handle owner)
 {
     py::array array(py::dtype::of<double>(), {column.size()}, {sizeof(double)}, column.data(), owner);
     py::detail::array_proxy(array.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
@@ -76,48 +101,36 @@ py::array Column(const std::vector<double>& column, py::handle owner)
 }
 
 // The values converted into out (same size); the flat index of the first
-// rejected value, if any.
+// value that no interval holds, if any. NaN values are missing, not outside:
+// they give NaN and are never reported.
 std::optional<std::size_t> Convert(Table& table, bool toAge, const std::string& method, bool extend,
-                                   const py::array_t<double, py::array::c_style>& values,
-                                   py::array_t<double, py::array::c_style>& out)
+                                   const Column& values, Column& out)
 {
-    const std::optional<Interpolation> interpolation = lomarek::InterpolationNamed(method);
-    if (!interpolation)
-        throw py::value_error("unknown method");
+    const Interpolation interpolation = MethodNamed(method);
     if (values.size() != out.size())
         throw py::value_error("the output size differs from the input size");
     const ValueConverter& converter =
-        table.Converter(toAge, *interpolation, extend ? Outside::Extend : Outside::Reject);
+        table.Converter(toAge, interpolation, extend ? Outside::Extend : Outside::Reject);
     const double* xs = values.data();
     double* ys = out.mutable_data();
     const std::size_t count = static_cast<std::size_t>(values.size());
 
-    std::optional<std::size_t> firstRejected;
+    std::optional<std::size_t> firstOutside;
     py::gil_scoped_release unlocked;
     const std::unique_ptr<bool[]> flags(new bool[count < kChunk ? count : kChunk]);
     bool* const converted = flags.get();
     for (std::size_t start = 0; start < count; start += kChunk) {
         const std::size_t size = count - start < kChunk ? count - start : kChunk;
-        if (converter.Convert(xs + start, ys + start, converted, size) != 0 && !firstRejected) {
-            std::size_t k = 0;
-            while (converted[k])
-                ++k;
-            firstRejected = start + k;
+        if (converter.Convert(xs + start, ys + start, converted, size) == 0 || firstOutside)
+            continue;
+        for (std::size_t k = 0; k < size; ++k) {
+            if (!converted[k] && !std::isnan(xs[start + k])) {
+                firstOutside = start + k;
+                break;
+            }
         }
     }
-    return firstRejected;
-}
-
-// The table of a setting file, or the reason why it could not be loaded.
-std::variant<Table, std::string> Load(const py::bytes& path)
-{
-    lomarek::DepthAgeTable loaded;
-    const lomarek::LoadResult result = lomarek::LoadSettingFile(std::string(path), loaded);
-    if (!result.ok())
-        return lomarek::DescribeLoadFailure(result);
-    loaded.m_depths.resize(loaded.m_nPoints);
-    loaded.m_ages.resize(loaded.m_nPoints);
-    return Table(std::move(loaded.m_depths), std::move(loaded.m_ages));
+    return firstOutside;
 }
 
 // The plot's curve of depth over age, at count sample ages.
@@ -132,15 +145,73 @@ std::pair<py::array_t<double>, py::array_t<double>> Curve(const Table& table, st
     return {py::array_t<double>(samples.size(), samples.data()), py::array_t<double>(depths.size(), depths.data())};
 }
 
-} // namespace
-
-PYBIND11_MODULE(_core, module)
+py::tuple Summary(const lomarek::ColumnSummary& column)
 {
-    module.doc() = "Depth-age conversion on the Lomarek core; use the lomarek package instead.";
+    static const char* const kDirections[] = {"increasing", "decreasing", "changing direction", "constant"};
+    return py::make_tuple(column.least, column.largest, kDirections[static_cast<int>(column.direction)]);
+}
 
+// A check as plain Python values; the package wraps them.
+py::dict CheckValues(const std::string& name, const lomarek::TableCheck& check)
+{
+    py::list findings;
+    for (const lomarek::Finding& finding : check.findings) {
+        findings.append(py::make_tuple(finding.severity == lomarek::Severity::Warning ? "warning" : "note",
+                                       finding.line, finding.message));
+    }
+    py::dict values;
+    values["findings"] = findings;
+    values["warnings"] = check.warnings;
+    values["notes"] = check.notes;
+    values["report"] = lomarek::FormatCheckReport(name, check);
+    values["warning_summary"] = lomarek::CheckWarningSummary(name, check);
+    values["misread_lines"] = check.misread.count;
+    values["misread_warnings"] = check.misread.warnings;
+    if (check.load.ok()) {
+        values["rows"] = check.rows;
+        values["depth"] = Summary(check.depth);
+        values["age"] = Summary(check.age);
+        values["rates"] = check.rate.any ? py::object(py::make_tuple(check.rate.least, check.rate.median,
+                                                                      check.rate.largest))
+                                         : py::none();
+    }
+    return values;
+}
+
+// What a load or a check of a setting file gave: "loaded" with the table,
+// or the failure's kind ("cannot open", "not regular", "read error",
+// "contents") and the converter's reason.
+py::dict Loaded(const std::string& name, const lomarek::TableCheck& check, lomarek::DepthAgeTable& loaded)
+{
+    py::dict result = CheckValues(name, check);
+    switch (check.load.status) {
+    case lomarek::LoadStatus::Loaded:
+        loaded.m_depths.resize(loaded.m_nPoints);
+        loaded.m_ages.resize(loaded.m_nPoints);
+        result["status"] = "loaded";
+        result["table"] = Table(std::move(loaded.m_depths), std::move(loaded.m_ages));
+        return result;
+    case lomarek::LoadStatus::CannotOpen:
+        result["status"] = "cannot open";
+        break;
+    case lomarek::LoadStatus::NotRegularFile:
+        result["status"] = "not regular";
+        break;
+    case lomarek::LoadStatus::ReadError:
+        result["status"] = "read error";
+        break;
+    default:
+        result["status"] = "contents";
+        break;
+    }
+    result["reason"] = lomarek::DescribeLoadFailure(check.load);
+    return result;
+}
+
+void BindTable(py::module_& module)
+{
     py::class_<Table>(module, "TiePoints")
-        .def(py::init([](const py::array_t<double, py::array::c_style>& depths,
-                         const py::array_t<double, py::array::c_style>& ages) {
+        .def(py::init([](const Column& depths, const Column& ages) {
                  if (depths.size() != ages.size())
                      throw py::value_error("depths and ages differ in length: " + std::to_string(depths.size()) +
                                            " and " + std::to_string(ages.size()));
@@ -152,11 +223,57 @@ PYBIND11_MODULE(_core, module)
              }),
              py::arg("depths").noconvert(), py::arg("ages").noconvert())
         .def("__len__", &Table::size)
-        .def_property_readonly("depths", [](py::object self) { return Column(self.cast<const Table&>().depths(), self); })
-        .def_property_readonly("ages", [](py::object self) { return Column(self.cast<const Table&>().ages(), self); })
+        .def_property_readonly("depths",
+                               [](py::object self) { return ColumnView(self.cast<const Table&>().depths(), self); })
+        .def_property_readonly("ages",
+                               [](py::object self) { return ColumnView(self.cast<const Table&>().ages(), self); })
         .def("convert", &Convert, py::arg("to_age"), py::arg("method"), py::arg("extend"), py::arg("values").noconvert(),
              py::arg("out").noconvert())
-        .def("curve", &Curve, py::arg("count"));
+        .def("curve", &Curve, py::arg("count"))
+        .def(
+            "check",
+            [](const Table& table, const std::string& method) {
+                return CheckValues("", lomarek::CheckTiePoints(table.Rows(), MethodNamed(method)));
+            },
+            py::arg("method"));
+}
 
-    module.def("load", &Load, py::arg("path"));
+void BindLoad(py::module_& module)
+{
+    // name: the path as the messages show it. Without findings only the
+    // counts and the summary line are kept, so that a table with a finding on
+    // every line loads in the memory of its columns.
+    module.def(
+        "load",
+        [](const py::bytes& path, const std::string& name, const std::string& method, bool findings) {
+            const Interpolation interpolation = MethodNamed(method);
+            lomarek::DepthAgeTable loaded;
+            const lomarek::TableCheck check = lomarek::CheckSettingFile(
+                std::string(path), interpolation, loaded,
+                findings ? lomarek::CheckDetail::Findings : lomarek::CheckDetail::Counts);
+            return Loaded(name, check, loaded);
+        },
+        py::arg("path"), py::arg("name"), py::arg("method"), py::arg("findings"));
+    module.def(
+        "load_bytes",
+        [](const py::bytes& bytes, const std::string& name, const std::string& method, bool findings) {
+            const Interpolation interpolation = MethodNamed(method);
+            const std::string text(bytes);
+            lomarek::MemorySource source(text);
+            lomarek::DepthAgeTable loaded;
+            const lomarek::TableCheck check = lomarek::CheckSettingFile(
+                source, interpolation, loaded,
+                findings ? lomarek::CheckDetail::Findings : lomarek::CheckDetail::Counts);
+            return Loaded(name, check, loaded);
+        },
+        py::arg("bytes"), py::arg("name"), py::arg("method"), py::arg("findings"));
+}
+
+} // namespace
+
+PYBIND11_MODULE(_core, module)
+{
+    module.doc() = "Depth-age conversion on the Lomarek core; use the lomarek package instead.";
+    BindTable(module);
+    BindLoad(module);
 }

@@ -89,8 +89,8 @@ TEST_F(TableMode, StatusesAndMessages)
         {"extend_na_token_missing_marker",
          {"--column", "d", "--outside", "extend", "--na", "-999", "--missing", "n/a", "--method", "linear"},
          "d x\n3 a\n-999 b\n", 0, "d x age\n3 a 70.000000\n-999 b n/a\n",
-         "lomarek-convert: warning: no value of column \"d\" lies within the setting file's range: the column holds "
-         "only 3, the setting file 0 to 2; is it in another unit?\n"
+         "lomarek-convert: warning: no value of column \"d\" lies within the model's range: the column holds "
+         "only 3, the model 0 to 2; is it in another unit?\n"
          "lomarek-convert: 0 values converted, 1 missing, 1 outside the table, 0 unreadable\n"},
         {"delimiter_decimal_comma_names",
          {"--column", "top", "--column", "2", "--name", "age_top", "--delimiter", "semicolon", "--decimal-comma"},
@@ -98,8 +98,8 @@ TEST_F(TableMode, StatusesAndMessages)
          "lomarek-convert: 2 values converted, 0 missing, 0 outside the table, 0 unreadable\n"},
         {"table_in_another_unit", {"--column", "depth_cm"}, "depth_cm,x\n50,a\n#1,5\n150,b\n", 0,
          "depth_cm,x,age\n50,a,NA\n#1,5\n150,b,NA\n",
-         "lomarek-convert: warning: no value of column \"depth_cm\" lies within the setting file's range: the column "
-         "holds 50 to 150, the setting file 0 to 2; is it in another unit?\n"
+         "lomarek-convert: warning: no value of column \"depth_cm\" lies within the model's range: the column "
+         "holds 50 to 150, the model 0 to 2; is it in another unit?\n"
          "lomarek-convert: 0 values converted, 0 missing, 2 outside the table, 0 unreadable; 1 comment line passed "
          "through\n"},
         {"header_name_with_a_space", {"--column", "Ice Age"}, "Depth Ice Age\n1 2\n", 2, "",

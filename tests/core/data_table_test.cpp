@@ -72,8 +72,8 @@ std::vector<Case> Cases()
 {
     const auto depth = Columns({"depth"});
     const auto outOfRange = [](const std::string& held) {
-        return "warning: no value of column \"depth\" lies within the setting file's range: the column holds " + held +
-               ", the setting file 0 to 20; is it in another unit?";
+        return "warning: no value of column \"depth\" lies within the model's range: the column holds " + held +
+               ", the model 0 to 20; is it in another unit?";
     };
     return {
         {"header_by_name", "id,depth\na,5\nb,15\n", depth, "id,depth,age\na,5,500.000000\nb,15,2000.000000\n"},
@@ -176,10 +176,10 @@ std::vector<Case> Cases()
         {"no_value_in_the_range_of_either_column", "id,top,bottom\na,500,NA\nb,600,-3\nc,x,\n",
          Columns({"top", "3"}), "id,top,bottom,age,age_2\na,500,NA,NA,NA\nb,600,-3,NA,NA\nc,x,,NA,NA\n",
          {"line 4, column \"top\": \"x\" is not a number"},
-         {"warning: no value of column \"top\" lies within the setting file's range: the column holds 500 to 600, "
-          "the setting file 0 to 20; is it in another unit?",
-          "warning: no value of column \"bottom\" lies within the setting file's range: the column holds only -3, "
-          "the setting file 0 to 20; is it in another unit?"}},
+         {"warning: no value of column \"top\" lies within the model's range: the column holds 500 to 600, "
+          "the model 0 to 20; is it in another unit?",
+          "warning: no value of column \"bottom\" lies within the model's range: the column holds only -3, "
+          "the model 0 to 20; is it in another unit?"}},
         {"one_value_in_the_range_is_enough", "depth\n500\n5\n", depth, "depth age\n500 NA\n5 500.000000\n"},
         {"column_without_numbers_has_no_range", "depth,x\nNA,1\n,2\n", depth, "depth,x,age\nNA,1,NA\n,2,NA\n"},
         {"empty", "", depth, ""},
@@ -342,6 +342,24 @@ TEST(DataTableConverter, MarkShownAfterAThousandRowsStillDecides)
             EXPECT_EQ(run.warnings, c.warnings) << c.name;
         }
     }
+}
+
+TEST(DataTableConverter, SeveralModelsGiveOneCellEachPerColumn)
+{
+    const std::vector<double> upper{0, 2000, 6000};
+    TableRun run;
+    DataTableConverter converter(Interpolation::Linear,
+                                 {SourceModel{kDepths.data(), kAges.data(), 3, "median"},
+                                  SourceModel{kDepths.data(), upper.data(), 3, "max"}},
+                                 Columns({"depth"}), [&run](const UnreadableCell& cell) {
+                                     run.reports.push_back(DescribeUnreadable(cell));
+                                 });
+    converter.Feed("id,depth,age_max\na,5,\nb,25,\nc,x,\n", run.output);
+    converter.Finish(run.output);
+    EXPECT_EQ(run.output, "id,depth,age_max,age_median,age_max_2\na,5,,500.000000,1000.000000\nb,25,,NA,NA\n"
+                          "c,x,,NA,NA\n");
+    EXPECT_EQ(run.reports, std::vector<std::string>{"line 4, column \"depth\": \"x\" is not a number"});
+    EXPECT_EQ(DescribeSummary(converter.Summary()), "2 values converted, 0 missing, 2 outside the table, 2 unreadable");
 }
 
 TEST(DataTableConverter, CountsEveryCellOnce)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -95,6 +96,36 @@ TEST(BracketingIndex, AgreesWithTheScanOnRandomColumns)
         for (std::size_t k = 0; k < queries.size(); ++k) {
             ASSERT_EQ(index.Find(queries[k]), Scan(X, queries[k])) << "trial " << trial << " x " << queries[k];
             ASSERT_EQ(batch[k], Scan(X, queries[k])) << "trial " << trial << " x " << queries[k];
+        }
+    }
+}
+
+// Sorted values in batches, each told the last interval of the batch before,
+// as a conversion of sorted input walks through the table: crowded and
+// sparse stretches, repeats, values that skip many intervals at once.
+TEST(BracketingIndex, SortedBatchesWithHintsAgreeWithTheScan)
+{
+    std::mt19937 random(11);
+    std::lognormal_distribution<double> width(0.0, 2.0);
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<double> X(static_cast<std::size_t>(2 + trial % 300));
+        for (std::size_t k = 1; k < X.size(); ++k)
+            X[k] = X[k - 1] + (random() % 7 == 0 ? 0.0 : std::round(width(random) * 4) / 4);
+        const BracketingIndex index(X.data(), static_cast<std::uint32_t>(X.size()));
+        std::uniform_real_distribution<double> value(X.front() - 1, X.back() + 1);
+        std::vector<double> queries(static_cast<std::size_t>(1 + trial % 500));
+        for (double& q : queries)
+            q = trial % 3 == 0 ? std::round(value(random)) : value(random);
+        queries.insert(queries.end(), X.begin(), X.end());
+        std::sort(queries.begin(), queries.end());
+        std::uint32_t hint = BracketingIndex::kNone;
+        for (std::size_t start = 0; start < queries.size(); start += 32) {
+            const std::size_t count = std::min<std::size_t>(32, queries.size() - start);
+            std::uint32_t found[32];
+            index.FindBatch(queries.data() + start, found, count, hint);
+            for (std::size_t k = 0; k < count; ++k)
+                ASSERT_EQ(found[k], Scan(X, queries[start + k])) << "trial " << trial << " x " << queries[start + k];
+            hint = found[count - 1];
         }
     }
 }

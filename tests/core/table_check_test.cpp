@@ -242,5 +242,54 @@ TEST(TableStateText, OneLineForTheWindow)
     }
 }
 
+TEST(CheckWarningSummary, OneLineNamingTheFirstMisreadLine)
+{
+    struct SummaryCase {
+        const char* name;
+        std::string text;
+        std::string summary;
+    };
+    const SummaryCase cases[] = {
+        {"header_read_as_a_tie_point", "depth age\n1.5 100\n2 200\n",
+         "model.csv: 1 line may be misread (line 1 reads as the tie point 0 0)"},
+        {"three_lines_the_first_named", "0 0\n1 10 yr\n2,5 20\n3 30 ka\n",
+         "model.csv: 3 lines may be misread (line 2 reads as the tie point 1 10)"},
+        {"misread_and_a_reversal", "0 0\n1 100 yr\n2 50\n",
+         "model.csv: 1 line may be misread (line 2 reads as the tie point 1 100), 2 other warnings"},
+        {"table_warnings_alone", "0 0\n1 100\n2 50\n", "model.csv: 2 warnings"},
+        {"ctrl_z_line_is_no_row", "0 0\n1 100\n\x1a" "2 200\n", "model.csv: 1 line may be misread (line 3)"},
+        {"notes_alone_say_nothing", "0 0\n1 10\n1.1 20\n10 30\n", ""},
+        {"clean", "0 0\n1 100\n", ""},
+    };
+    for (const SummaryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepthAgeTable table;
+        MemorySource source(c.text);
+        EXPECT_EQ(CheckWarningSummary("model.csv", CheckSettingFile(source, kSpline, table)), c.summary);
+    }
+}
+
+TEST(CheckTiePoints, NamesRowsCountedFromZero)
+{
+    DepthAgeTable table;
+    table.m_depths = {0, 10, 10, 5};
+    table.m_ages = {0, 100, 200, 300};
+    table.m_nPoints = 4;
+    const TableCheck check = CheckTiePoints(table, kLinear);
+    std::string report;
+    for (const Finding& finding : check.findings)
+        report += std::to_string(finding.line) + ": " + finding.message + "\n";
+    EXPECT_EQ(report,
+              "2: depth 10 repeats that of row 1: a depth converted on this interval of no width gives nan or inf\n"
+              "2: depth turns from increasing to decreasing here: no depth converts on the falling intervals down to "
+              "row 3\n"
+              "2: zero sedimentation rate from row 1 to here\n"
+              "3: negative sedimentation rate -0.05 from row 2 to here: depth and age change in opposite directions "
+              "(an age reversal)\n");
+    EXPECT_EQ(check.rows, 4u);
+    EXPECT_EQ(check.depth.direction, ColumnDirection::Changing);
+    EXPECT_EQ(check.misread.count, 0u);
+}
+
 } // namespace
 } // namespace lomarek

@@ -63,24 +63,26 @@ TEST(TableColumns, NamesNewColumnsAfterTheHeader)
     struct Case {
         const char* name;
         std::vector<std::string> header;
-        std::size_t count;
+        std::vector<std::string> bases;
         std::vector<std::string> given;
         std::vector<std::string> names;
     };
     const std::vector<Case> cases = {
-        {"free", {"depth"}, 2, {}, {"age", "age_2"}},
-        {"taken_whatever_the_case", {"AGE", "Age_2"}, 1, {}, {"age_3"}},
-        {"given_first", {"depth"}, 2, {"age"}, {"age", "age_2"}},
-        {"given_may_repeat_the_header", {"age"}, 1, {"age"}, {"age"}},
+        {"free", {"depth"}, {"age", "age"}, {}, {"age", "age_2"}},
+        {"taken_whatever_the_case", {"AGE", "Age_2"}, {"age"}, {}, {"age_3"}},
+        {"given_first", {"depth"}, {"age", "age"}, {"age"}, {"age", "age_2"}},
+        {"given_may_repeat_the_header", {"age"}, {"age"}, {"age"}, {"age"}},
+        {"one_base_per_model", {"age_min"}, {"age_median", "age_min", "age_median"}, {},
+         {"age_median", "age_min_2", "age_median_2"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NameNewColumns(c.header, c.count, c.given, "age"), c.names) << c.name;
+        EXPECT_EQ(NameNewColumns(c.header, c.given, c.bases), c.names) << c.name;
 
     // A wide header that takes the first 95,000 names.
     std::vector<std::string> wide = {"age"};
     for (int k = 2; k <= 95000; ++k)
         wide.push_back("age_" + std::to_string(k));
-    EXPECT_EQ(NameNewColumns(wide, 2, {}, "age"), (std::vector<std::string>{"age_95001", "age_95002"}));
+    EXPECT_EQ(NameNewColumns(wide, {}, {"age", "age"}), (std::vector<std::string>{"age_95001", "age_95002"}));
 }
 
 } // namespace

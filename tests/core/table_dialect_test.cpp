@@ -56,8 +56,15 @@ TEST(TableDialect, NumbersMarksAndMissingTokens)
         EXPECT_EQ(IsWholeNumber(c.text, '.'), c.pointNumber) << c.name;
         EXPECT_EQ(IsWholeNumber(c.text, ','), c.commaNumber) << c.name;
         EXPECT_EQ(MarkShown(c.text), c.mark) << c.name;
+        std::string scratch;
+        double value = 0;
+        EXPECT_EQ(ReadWholeNumber(c.text, '.', value, scratch), c.pointNumber) << c.name;
+        EXPECT_EQ(ReadWholeNumber(c.text, ',', value, scratch), c.commaNumber) << c.name;
     }
+    double value = 0;
     std::string scratch;
+    ASSERT_TRUE(ReadWholeNumber("10270,68", ',', value, scratch));
+    EXPECT_EQ(value, 10270.68);
     EXPECT_EQ(ReadNumber("1,25", ',', scratch), 1.25);
     EXPECT_EQ(ReadNumber("-2.5e1", '.', scratch), -25.0);
     for (const char* token : {"", "NA", "NaN", "nan", "N/A", "-999"})

@@ -33,7 +33,7 @@ Outcome RunTool(const std::vector<std::string>& args)
 }
 
 const std::string kUsageFirstLine =
-    "usage: lomarek-plot --table FILE [--method linear|\"cubic spline\"] [--scale K] -o OUTPUT\n";
+    "usage: lomarek-plot --table FILE [--method linear|\"cubic spline\"] [--style paper] [--size WxH]\n";
 
 class PlotCommand : public ::testing::Test {
 protected:
@@ -62,7 +62,7 @@ TEST_F(PlotCommand, WritesEachFormatByTheOutputsEnding)
     const std::vector<Case> cases = {
         {"png", {"--table", table, "-o", Path("plot.png")}, "plot.png", "\x89PNG"},
         {"svg with the spline", {"--table", example, "--method", "cubic spline", "-o", Path("plot.svg")}, "plot.svg", "<?xml"},
-        {"pdf at scale 2", {"--table=" + example, "--scale=2", "--output", Path("plot.pdf")}, "plot.pdf", "%PDF-"},
+        {"pdf at scale 2", {"--table=" + example, "--style=window", "--scale=2", "--output", Path("plot.pdf")}, "plot.pdf", "%PDF-"},
         {"upper-case ending", {"--table", table, "--method=spline", "--output=" + Path("PLOT.SVG")}, "PLOT.SVG", "<?xml"},
     };
     for (const Case& c : cases) {
@@ -90,7 +90,7 @@ TEST_F(PlotCommand, MethodAndScaleShapeTheFigure)
         {"scale 10", {"--scale", "10"}, "0 0 3500 3500", 3},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"--table", table, "-o", Path("plot.svg")};
+        std::vector<std::string> args = {"--table", table, "--style", "window", "-o", Path("plot.svg")};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ASSERT_EQ(RunTool(args).status, 0) << c.name;
         const testing::SvgShapes svg = testing::ReadSvg(Read("plot.svg"));
@@ -120,7 +120,25 @@ TEST_F(PlotCommand, UsageErrorsExitWith2AndWriteNothing)
         {{"--table", table, "-o", out, "--scale", "2x"}, "scale '2x' is not a number from 1 to 10"},
         {{"--table", table, "-o", out, "--scale", "nan"}, "scale 'nan' is not a number from 1 to 10"},
         {{"--table", table, "-o", out, "--scale", ""}, "scale '' is not a number from 1 to 10"},
-        {{"--table", table, "-o", out, "--size", "2"}, "unknown option '--size'"},
+        {{"--table", table, "-o", out, "--width", "2"}, "unknown option '--width'"},
+        {{"--table", table, "-o", out, "--style"}, "option '--style' needs paper or window"},
+        {{"--table", table, "-o", out, "--style", "print"}, "unknown style 'print' (use paper or window)"},
+        {{"--table", table, "-o", out, "--size", "85x85"}, "size '85x85' is not WxH in mm or in, such as 85x85mm or 3.5x3.5in"},
+        {{"--table", table, "-o", out, "--size", "85mm"}, "size '85mm' is not WxH in mm or in, such as 85x85mm or 3.5x3.5in"},
+        {{"--table", table, "-o", out, "--size", "-85x85mm"}, "size '-85x85mm' is not WxH in mm or in, such as 85x85mm or 3.5x3.5in"},
+        {{"--table", table, "-o", out, "--size", "85 x 85 mm"}, "size '85 x 85 mm' is not WxH in mm or in, such as 85x85mm or 3.5x3.5in"},
+        {{"--table", table, "-o", out, "--size", "39.9x85mm"}, "size '39.9x85mm' needs sides from 40 to 500 mm"},
+        {{"--table", table, "-o", out, "--size", "85x20in"}, "size '85x20in' needs sides from 40 to 500 mm"},
+        {{"--table", table, "-o", out, "--dpi", "49"}, "dpi '49' is not a number from 50 to 2400"},
+        {{"--table", table, "-o", out, "--dpi", "300dpi"}, "dpi '300dpi' is not a number from 50 to 2400"},
+        {{"--table", table, "-o", Path("plot.svg"), "--dpi", "300"}, "option '--dpi' is for a PNG OUTPUT; SVG and PDF figures have no pixels"},
+        {{"--table", table, "-o", out, "--size", "500x500mm", "--dpi", "2400"}, "a PNG of this size at 2400 dpi would exceed 100 million pixels"},
+        {{"--table", table, "-o", out, "--age-axis", "left"}, "unknown age axis 'left' (use top or bottom)"},
+        {{"--table", table, "-o", out, "--age-title", "Age \xff"}, "the text of option '--age-title' is not UTF-8"},
+        {{"--table", table, "-o", out, "--depth-title"}, "option '--depth-title' needs a TEXT"},
+        {{"--table", table, "-o", out, "--style", "window", "--size", "85x85mm"}, "option '--size' is for --style paper, not window"},
+        {{"--table", table, "-o", out, "--style", "window", "--age-title", "Age (ka)"}, "option '--age-title' is for --style paper, not window"},
+        {{"--table", table, "-o", out, "--scale", "2"}, "option '--scale' is for --style window; paper figures take --size and --dpi"},
         {{"--table", table, "-o", out, "-"}, "unknown option '-'"},
         {{"--table", table, "-o", out, "extra"}, "unexpected argument 'extra'"},
         {{"--help=yes"}, "option '--help' takes no value"},
@@ -179,6 +197,23 @@ TEST_F(PlotCommand, OutputThatCannotBeWrittenExitsWith1AndLeavesNoFile)
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, (std::vector<std::string>{"table.txt", "taken.pdf"})) << reason;
     }
+}
+
+TEST_F(PlotCommand, ModelReadByColumnDrawsAsItsSettingFile)
+{
+    ASSERT_EQ(RunTool({"--table", example, "-o", Path("file.svg")}).status, 0);
+    const Outcome outcome = RunTool({"--table", LOMAREK_EXAMPLES_DIR "/lk07-age-model.txt", "--table-depth", "depth",
+                                     "--table-age", "median", "--table-depth-scale", "0.01", "-o", Path("columns.svg")});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Read("columns.svg"), Read("file.svg"));
+
+    const std::string broken = dir.Write("broken.csv", "depth,age\n0,0\n1,ten\n");
+    const Outcome failed =
+        RunTool({"--table", broken, "--table-depth", "depth", "--table-age", "age", "-o", Path("broken.svg")});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "lomarek-plot: " + broken + ":3: column \"age\": \"ten\" is not a number\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("broken.svg")));
 }
 
 TEST_F(PlotCommand, HelpAndVersion)

@@ -25,6 +25,8 @@ struct SvgShapes {
         QPointF at;
         QString family;
         double size; // in the figure's units
+        QTransform transform; // from the text's own units to the figure's
+        double ownSize;       // font-size as written
     };
     std::vector<Text> texts;
 };
@@ -106,7 +108,10 @@ inline SvgShapes ReadSvg(const QByteArray& bytes)
                 QPointF(a.value(QLatin1String("x")).toDouble(), a.value(QLatin1String("y")).toDouble()));
             const double size = a.value(QLatin1String("font-size")).toDouble() * outer.transform.m11();
             const QString family = a.value(QLatin1String("font-family")).toString();
-            shapes.texts.push_back({xml.readElementText(), at, family, size});
+            const double ownSize = a.value(QLatin1String("font-size")).toDouble();
+            const QTransform own = QTransform::fromTranslate(a.value(QLatin1String("x")).toDouble(),
+                                                             a.value(QLatin1String("y")).toDouble()) * outer.transform;
+            shapes.texts.push_back({xml.readElementText(), at, family, size, own, ownSize});
         }
     }
     shapes.wellFormed = !xml.hasError();

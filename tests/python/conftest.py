@@ -25,3 +25,7 @@ def build_dir():
 @pytest.fixture(scope="session")
 def cmake_program():
     return _from_environment("LOMAREK_CMAKE")
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "install: builds and installs the package with pip (about a minute)")

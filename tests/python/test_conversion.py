@@ -37,7 +37,7 @@ def same(actual, expected):
          "nan in the table, spline"],
 )
 def test_gives_the_known_figures(table, direction, method, values, expected):
-    converted = getattr(lomarek.Table(*table), direction)(values, method=method)
+    converted = getattr(lomarek.Table(*table, order="file"), direction)(values, method=method)
     assert same(converted, expected), converted
 
 
@@ -73,6 +73,7 @@ def random_columns(random, kind, rows):
 @pytest.mark.parametrize("to", ["age", "depth"])
 @pytest.mark.parametrize("kind, rows", [("rising", 2), ("rising", 500), ("random walk", 60), ("scattered", 40)],
                          ids=["rising 2 rows", "rising 500 rows", "random walk", "scattered"])
+@pytest.mark.filterwarnings("ignore::lomarek.TableWarning")
 def test_same_numbers_as_lomarek_convert(tmp_path, convert_program, method, to, kind, rows):
     random = np.random.default_rng(zlib.crc32(f"{method} {to} {kind} {rows}".encode()))
     depths, ages = random_columns(random, kind, rows)
@@ -84,7 +85,7 @@ def test_same_numbers_as_lomarek_convert(tmp_path, convert_program, method, to, 
     values_file.write_text("".join("%.17g\n" % v for v in values))
 
     loaded = lomarek.Table.load(table_file)
-    built = lomarek.Table(depths, ages)
+    built = lomarek.Table(depths, ages, order="file")
     assert same(loaded.depths, depths) and same(loaded.ages, ages)
     expected = converter_lines(convert_program, table_file, values_file, method, to)
     for table in (loaded, built):
@@ -102,7 +103,7 @@ def test_same_numbers_as_lomarek_convert(tmp_path, convert_program, method, to, 
     ids=["linear", "cubic spline", "falling column"],
 )
 def test_extend_continues_the_end_intervals(table, method, values, expected):
-    assert same(lomarek.Table(*table).to_age(values, method=method, outside="extend"), expected)
+    assert same(lomarek.Table(*table, order="file").to_age(values, method=method, outside="extend"), expected)
 
 
 def test_curve_is_the_plotted_spline():
@@ -124,14 +125,16 @@ def test_curve_is_the_plotted_spline():
 @pytest.mark.parametrize(
     "values, direction, message, index",
     [
-        ([5, 25, -1], "to_age", "depth 25.0 at index 1 lies outside the table", 1),
-        (5000, "to_depth", "age 5000.0 lies outside the table", ()),
-        ([[5, 6], [-2, 7]], "to_age", "depth -2.0 at index (1, 0) lies outside the table", (1, 0)),
-        (np.array([[5, 6], [-2, 7]], order="F"), "to_age", "depth -2.0 at index (1, 0) lies outside the table",
+        ([5, 25, -1], "to_age", "depth 25.0 at index 1 lies outside the table's depths, 0.0 to 20.0", 1),
+        (5000, "to_depth", "age 5000.0 lies outside the table's ages, 0.0 to 3000.0", ()),
+        ([[5, 6], [-2, 7]], "to_age", "depth -2.0 at index (1, 0) lies outside the table's depths, 0.0 to 20.0",
          (1, 0)),
-        ([5, math.nan], "to_age", "depth nan at index 1 lies outside the table", 1),
+        (np.array([[5, 6], [-2, 7]], order="F"), "to_age",
+         "depth -2.0 at index (1, 0) lies outside the table's depths, 0.0 to 20.0", (1, 0)),
+        ([math.nan, 5, math.nan, 30], "to_age", "depth 30.0 at index 3 lies outside the table's depths, 0.0 to 20.0",
+         3),
     ],
-    ids=["list", "scalar", "rows", "fortran order", "nan"],
+    ids=["list", "scalar", "rows", "fortran order", "nan before it is missing, not outside"],
 )
 def test_raise_names_the_first_value_outside(values, direction, message, index):
     with pytest.raises(lomarek.OutsideError) as raised:

@@ -19,6 +19,7 @@ import lomarek
     ],
     ids=["space", "tab and a comment", "comma and CR-LF", "the space wins", "decimal comma and no last LF"],
 )
+@pytest.mark.filterwarnings("ignore::lomarek.TableWarning")
 def test_load_reads_as_the_window(tmp_path, text, depths, ages):
     path = tmp_path / "table.txt"
     path.write_bytes(text.encode())
@@ -27,25 +28,26 @@ def test_load_reads_as_the_window(tmp_path, text, depths, ages):
 
 
 @pytest.mark.parametrize(
-    "name, text, reason",
+    "name, text, reason, kind",
     [
-        ("missing.txt", None, "cannot be opened"),
-        ("folder", "folder", "not a regular file"),
-        ("no-separator.txt", "0 0\n1 1\n2\n", "line 3 has no space, tab or comma"),
-        ("one-row.txt", "// one\n0 0\n", "fewer than two rows"),
-        ("empty.txt", "", "fewer than two rows"),
+        ("missing.txt", None, "cannot be opened (No such file or directory)", FileNotFoundError),
+        ("folder", "folder", "not a regular file (Is a directory)", IsADirectoryError),
+        ("no-separator.txt", "0 0\n1 1\n2\n", "line 3 has no space, tab or comma", ValueError),
+        ("one-row.txt", "// one\n0 0\n", "fewer than two rows", ValueError),
+        ("empty.txt", "", "fewer than two rows", ValueError),
     ],
     ids=["missing", "folder", "no separator", "one row", "empty"],
 )
-def test_load_failure_gives_the_converters_reason(tmp_path, name, text, reason):
+def test_load_failure_gives_the_path_and_the_converters_reason(tmp_path, name, text, reason, kind):
     path = tmp_path / name
     if text == "folder":
         path.mkdir()
     elif text is not None:
         path.write_text(text)
-    with pytest.raises(lomarek.LoadError) as raised:
+    with pytest.raises(kind) as raised:
         lomarek.Table.load(str(path))
-    assert (str(raised.value), raised.value.reason, raised.value.path) == (reason, reason, str(path))
+    assert isinstance(raised.value, lomarek.LoadError)
+    assert (str(raised.value), raised.value.reason, raised.value.path) == (f"{path}: {reason}", reason, str(path))
 
 
 def test_columns_are_read_only_copies():
@@ -97,8 +99,8 @@ def test_repr(tmp_path, make, text):
         (lambda: table().to_depth([1, "2"]), TypeError, "ages must be real numbers, not <U21"),
         (lambda: table().to_age({1: 2}), TypeError, None),
         (lambda: table().to_age(np.datetime64("2020-01-01")), TypeError, "depths must be real numbers, not datetime64[D]"),
-        (lambda: table().to_age(1, method="spline"), ValueError,
-         "method must be \"linear\" or \"cubic spline\", not 'spline'"),
+        (lambda: table().to_age(1, method="Spline"), ValueError,
+         "method must be \"linear\" or \"cubic spline\" (or \"spline\", \"cubic-spline\"), not 'Spline'"),
         (lambda: table().to_age(1, outside="clip"), ValueError,
          "outside must be \"nan\", \"raise\" or \"extend\", not 'clip'"),
         (lambda: table().curve(1), ValueError, "n must be at least 2, not 1"),

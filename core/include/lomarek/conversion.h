@@ -51,7 +51,7 @@ public:
 
 private:
     void ConvertBatch(const double* xs, double* ys, bool* converted, std::size_t count,
-                      std::size_t& rejected) const;
+                      std::size_t& rejected, std::uint32_t& hint) const;
     double Evaluate(std::uint32_t i, double x) const noexcept;
 
     Interpolation m_method;

@@ -25,8 +25,9 @@ struct DataTableOptions {
     // The columns to convert: header names or 1-based numbers. Each one
     // appends one new column, in this order.
     std::vector<std::string> columns;
-    // The new columns' names: names[k] for column k where given, else
-    // baseName, baseName_2, ... as far as the header does not use them.
+    // The new columns' names: names[k] for new column k where given, else
+    // baseName (with several models baseName_MODEL), then _2, ... as far as
+    // the header does not use them.
     std::string baseName = "age";
     std::vector<std::string> names;
     OutsideRule outside = OutsideRule::Missing;
@@ -89,6 +90,15 @@ std::string DescribeSummary(const DataTableSummary& summary);
 // with the delimiter and the new cells put in before that line end. Bytes may
 // arrive in pieces of any size; output follows each piece, and memory stays
 // bounded by the longest record and a batch of rows.
+// One table to convert through: X, Y of n >= 2 entries each, which must
+// outlive the converter unchanged; name tells its new columns apart.
+struct SourceModel {
+    const double* X;
+    const double* Y;
+    std::uint32_t n;
+    std::string name;
+};
+
 class DataTableConverter {
 public:
     using UnreadableReport = std::function<void(const UnreadableCell&)>;
@@ -100,6 +110,10 @@ public:
     // outlive the converter unchanged. options.columns must not be empty.
     DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                        DataTableOptions options, UnreadableReport report = {});
+    // Several models: each --column gets one new cell per model, in the
+    // models' order.
+    DataTableConverter(Interpolation method, std::vector<SourceModel> models, DataTableOptions options,
+                       UnreadableReport report = {});
     ~DataTableConverter();
     DataTableConverter(const DataTableConverter&) = delete;
     DataTableConverter& operator=(const DataTableConverter&) = delete;

@@ -15,6 +15,10 @@ namespace lomarek {
 // double range become infinities, those below it zero.
 double ParseDecimal(std::string_view text) noexcept;
 
+// Reads text that is wholly a number as ParseDecimal reads it, without white
+// space: true and value set, else false. One scan of the text.
+bool ParseWholeDecimal(std::string_view text, double& value) noexcept;
+
 // How many characters of text ParseDecimal converts, leading white space
 // included; 0 when text does not begin with a number.
 std::size_t DecimalLength(std::string_view text) noexcept;

@@ -30,8 +30,11 @@ public:
     std::uint32_t Find(double x) const noexcept;
 
     // Find for count values at once: the memory reads of all lookups are
-    // started before the first one is waited for.
-    void FindBatch(const double* xs, std::uint32_t* found, std::size_t count) const noexcept;
+    // started before the first one is waited for. hint: the interval of a
+    // value at or below xs[0], as the batch before in sorted input gives it,
+    // or kNone; it only saves time.
+    void FindBatch(const double* xs, std::uint32_t* found, std::size_t count,
+                   std::uint32_t hint = kNone) const noexcept;
 
 private:
     struct Run {
@@ -46,12 +49,14 @@ private:
     };
 
     const Run* RunOf(double x) const noexcept;
-    // FindBatch for values that each lie in the interval of the value before
-    // or in the next one; false, with found[] undefined, for any others.
-    bool FindNearby(const double* xs, std::uint32_t* found, std::size_t count) const noexcept;
+    // FindBatch for sorted values close together in the only run; false,
+    // with found[] undefined, for any others.
+    bool FindNearby(const double* xs, std::uint32_t* found, std::size_t count, std::uint32_t hint) const noexcept;
     static std::uint32_t BucketOf(const Run& run, double v) noexcept;
     // The interval ending at the first of X[from..to] that reaches x.
     std::uint32_t FirstReaching(std::uint32_t from, std::uint32_t to, double x) const noexcept;
+    // The same for X[from - 1] < x <= X[to], searched from the start.
+    std::uint32_t FirstReachingAfter(std::uint32_t from, std::uint32_t to, double x) const noexcept;
 
     const double* m_x;
     std::vector<Run> m_runs;

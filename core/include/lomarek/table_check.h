@@ -41,12 +41,25 @@ struct RateSummary {
     double largest = 0;
 };
 
+// The lines whose reading the check warns about: they may not hold what the
+// reader took from them.
+struct MisreadLines {
+    std::size_t count = 0;
+    std::size_t warnings = 0; // the reading warnings about them
+    std::uint64_t firstLine = 0;
+    // The tie point read from the first such line, when it gave one.
+    bool firstIsRow = false;
+    double depth = 0;
+    double age = 0;
+};
+
 struct TableCheck {
     LoadResult load;
     // Ordered by line; within a line, reading findings before table findings.
     std::vector<Finding> findings;
     std::size_t warnings = 0;
     std::size_t notes = 0;
+    MisreadLines misread;
     // Only for a loaded table:
     std::uint32_t rows = 0;
     ColumnSummary depth;
@@ -65,6 +78,21 @@ TableCheck CheckSettingFile(const std::string& path, Interpolation method, Depth
                             CheckDetail detail = CheckDetail::Findings);
 TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table,
                             CheckDetail detail = CheckDetail::Findings);
+
+// Checks a model read otherwise (from a table's columns): the findings about
+// its rows alone, each at the line in rowLines its row came from.
+TableCheck CheckLoadedTable(DepthAgeTable& table, const std::vector<std::uint64_t>& rowLines, Interpolation method,
+                            CheckDetail detail = CheckDetail::Findings);
+
+// The same table findings for tie points held in memory, whose rows were
+// never lines of a file: each finding's line holds its row, counted from 0,
+// and the messages name rows ("row 3"). The table must hold n >= 2 rows.
+TableCheck CheckTiePoints(const DepthAgeTable& table, Interpolation method);
+
+// One line for a conversion that goes ahead despite the check's warnings,
+// "NAME: 1 line may be misread (line 1 reads as the tie point 0 0)", with
+// the count of other warnings after a comma; empty without warnings.
+std::string CheckWarningSummary(const std::string& name, const TableCheck& check);
 
 // The converter's --check report: one "NAME:LINE: warning: ..." or
 // "NAME:LINE: note: ..." line per finding, then for a loaded table the

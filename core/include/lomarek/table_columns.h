@@ -40,11 +40,12 @@ std::optional<ColumnError> ResolveColumns(const std::vector<std::string>& wanted
 bool IsHeader(const std::vector<std::string>& cells, const std::vector<std::string>& wanted, bool commaPossible,
               const std::vector<std::string>& naTokens);
 
-// The names of count new columns: given[k] where given, else baseName,
-// baseName_2, ...: the first that neither the header nor an earlier new
-// column uses, whatever the case. Linear in the header's size.
-std::vector<std::string> NameNewColumns(const std::vector<std::string>& header, std::size_t count,
-                                        const std::vector<std::string>& given, const std::string& baseName);
+// The names of the new columns, one per base name: given[k] where given,
+// else baseNames[k], then baseNames[k]_2, ...: the first that neither the
+// header nor an earlier new column uses, whatever the case. Linear in the
+// header's size.
+std::vector<std::string> NameNewColumns(const std::vector<std::string>& header, const std::vector<std::string>& given,
+                                        const std::vector<std::string>& baseNames);
 
 // A text fit for a message, in quotes: control bytes written as \xNN.
 std::string QuotedCell(std::string_view text);

@@ -29,6 +29,10 @@ bool IsWholeNumber(std::string_view text, char mark);
 // one, else 0.
 char MarkShown(std::string_view text);
 
+// Reads a cell's text that is wholly a number, with mark as its decimal
+// mark: true and value set, else false (the cell is not a number).
+bool ReadWholeNumber(std::string_view text, char mark, double& value, std::string& scratch);
+
 // The number a cell's text holds, read with mark as its decimal mark; text
 // must be wholly a number (IsWholeNumber). scratch holds a converted copy.
 double ReadNumber(std::string_view text, char mark, std::string& scratch);

@@ -12,7 +12,8 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 enum class RecordKind : unsigned char {
     Data,
-    Comment, // begins with '#' (after a byte-order mark on line 1) and ends at its line end
+    Comment, // begins with '#' (after a byte-order mark on line 1) and ends at its line end;
+             // with block comments, also a "/* ... */" block to the end of the line it closes on
     Blank,   // nothing but spaces and tabs
 };
 
@@ -28,7 +29,7 @@ struct TableRecord {
 };
 
 // The record that bytes (one whole record) make when it begins on line.
-TableRecord MakeRecord(std::string_view bytes, std::uint64_t line);
+TableRecord MakeRecord(std::string_view bytes, std::uint64_t line, bool blockComments = false);
 
 // How many line ends (CR, LF and CR-LF each one) bytes hold, a CR at the end
 // counting as one.
@@ -60,6 +61,9 @@ public:
 
     // The bytes after which a cell starts; may change between records.
     void SetSeparators(std::string_view separators);
+    // Whether a record that begins with "/*" is a comment up to the line end
+    // after the next "*/" (the preamble of archive exports); off by default.
+    void SetBlockComments(bool on) { m_blockComments = on; }
     void Feed(std::string_view bytes, RecordHandler& handler);
     // Hands on a record still open at the end of the input.
     void Finish(RecordHandler& handler);
@@ -68,7 +72,19 @@ public:
     bool Stopped() const { return m_stopped; }
 
 private:
-    enum class State : unsigned char { ByteOrderMark, RecordStart, Comment, CellStart, Plain, Quoted, QuoteSeen, CarriageReturn };
+    enum class State : unsigned char {
+        ByteOrderMark,
+        RecordStart,
+        Comment,
+        SlashSeen,
+        Block,
+        BlockStar,
+        CellStart,
+        Plain,
+        Quoted,
+        QuoteSeen,
+        CarriageReturn,
+    };
     enum ByteClass : unsigned char { kOther, kSeparator, kQuote, kLineFeed, kCarriageReturn };
 
     const char* FindRecordEnd(const char* p, const char* end);
@@ -85,6 +101,7 @@ private:
     std::uint64_t m_line = 1;       // where the next record begins
     std::string m_record;           // a record cut off at the end of a piece
     bool m_stopped = false;
+    bool m_blockComments = false;
     // Where the running Feed found the next of each byte it looks for.
     const char* m_nextLineFeed = nullptr;
     const char* m_nextReturn = nullptr;

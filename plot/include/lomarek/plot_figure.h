@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "lomarek/paper_frame.h"
 #include "lomarek/plot_frame.h"
 
 namespace lomarek {
@@ -27,5 +28,18 @@ QByteArray PngBytes(const QImage& image);
 // a failure leaves no new file behind and an existing file as it was.
 std::optional<QString> WriteFigure(const PlotFrame& frame, const QFont& labelFont, double scale, FigureFormat format,
                                    const QString& path);
+
+// A printed figure as a white image at dpi pixels to the inch; the PNG
+// records that resolution, so it prints at the figure's size.
+QImage PaperImage(const PaperFrame& frame, const QFont& font, double dpi);
+
+// The pixels a side of a printed figure's image at dpi.
+QSize PaperImageSize(const PaperFrame& frame, double dpi);
+
+// Writes a printed figure as WriteFigure writes the window's: an SVG or PDF
+// of the figure's size in points, with text as text (the PDF embeds the
+// font), or a PNG at dpi.
+std::optional<QString> WritePaperFigure(const PaperFrame& frame, const QFont& font, double dpi, FigureFormat format,
+                                        const QString& path);
 
 } // namespace lomarek

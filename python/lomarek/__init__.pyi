@@ -1,0 +1,76 @@
+import os
+from typing import IO, Any, List, Literal, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+METHODS: Tuple[str, str]
+OUTSIDE: Tuple[str, str, str]
+
+Method = Literal["linear", "cubic spline", "spline", "cubic-spline"]
+Outside = Literal["nan", "raise", "extend"]
+Order = Literal["depth", "file"]
+Source = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]", IO[str], IO[bytes]]
+# pandas Series and DataFrames and xarray DataArrays come back in their own type.
+Frame = TypeVar("Frame")
+
+class LoadError(Exception):
+    path: str
+    reason: str
+    findings: List[Finding]
+    def __init__(self, path: str, reason: str, findings: Sequence[Finding] = ...) -> None: ...
+
+class OutsideError(ValueError):
+    value: float
+    index: Union[int, Tuple[int, ...]]
+    range: Tuple[float, float]
+
+class TableWarning(UserWarning): ...
+
+class Finding(NamedTuple):
+    kind: str
+    line: Optional[int]
+    row: Optional[int]
+    message: str
+
+class Check:
+    findings: List[Finding]
+    warnings: int
+    notes: int
+    rows: int
+    depth_range: Tuple[float, float]
+    age_range: Tuple[float, float]
+    depth_direction: str
+    age_direction: str
+    rates: Optional[Tuple[float, float, float]]
+    def __bool__(self) -> bool: ...
+
+class Table:
+    def __init__(self, depths: npt.ArrayLike, ages: npt.ArrayLike, sort: bool = ..., order: Order = ...) -> None: ...
+    @classmethod
+    def from_frame(cls, frame: Any, depth: Any = ..., age: Any = ..., dropna: bool = ..., sort: bool = ...) -> Table: ...
+    @classmethod
+    def load(cls, source: Source, strict: bool = ...) -> Table: ...
+    @property
+    def depths(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def ages(self) -> npt.NDArray[np.float64]: ...
+    def __len__(self) -> int: ...
+    def __eq__(self, other: object) -> bool: ...
+    @overload
+    def to_age(self, depths: float, method: Method = ..., outside: Outside = ...) -> float: ...
+    @overload
+    def to_age(self, depths: npt.ArrayLike, method: Method = ..., outside: Outside = ...) -> npt.NDArray[np.float64]: ...
+    @overload
+    def to_age(self, depths: Frame, method: Method = ..., outside: Outside = ...) -> Frame: ...
+    @overload
+    def to_depth(self, ages: float, method: Method = ..., outside: Outside = ...) -> float: ...
+    @overload
+    def to_depth(self, ages: npt.ArrayLike, method: Method = ..., outside: Outside = ...) -> npt.NDArray[np.float64]: ...
+    @overload
+    def to_depth(self, ages: Frame, method: Method = ..., outside: Outside = ...) -> Frame: ...
+    def curve(self, n: int = ...) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]: ...
+    def sedimentation_rates(self) -> npt.NDArray[np.float64]: ...
+    def check(self, method: Method = ...) -> Check: ...
+    def plot(self, ax: Any = ..., method: Method = ..., samples: Optional[int] = ...) -> Any: ...

@@ -1,0 +1,179 @@
+// The compiled half of the R package: conversions and setting files on the
+// same core functions as the window and lomarek-convert, so that every front
+// end gives the same bits. Each entry point is exported under a name that
+// begins with a dot and is wrapped by the R function of its topic in R/;
+// new core features get an entry point here and a wrapper there.
+#include <Rcpp.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lomarek/conversion.h"
+#include "lomarek/depth_age_table.h"
+#include "lomarek/table_check.h"
+
+namespace {
+
+using lomarek::Interpolation;
+using lomarek::Outside;
+using lomarek::ValueConverter;
+
+// Rejection flags are gathered per chunk, so that memory beyond the output
+// does not grow with the input.
+constexpr R_xlen_t kChunk = 1 << 14;
+
+// The columns of a table, read in place: double vectors of one length, at
+// least two rows. The R functions check the user's input with clearer
+// messages; this guards against tables altered by hand.
+struct Columns {
+    const double* depths;
+    const double* ages;
+    std::uint32_t rows;
+};
+
+Columns TableColumns(SEXP depths, SEXP ages)
+{
+    if (TYPEOF(depths) != REALSXP || TYPEOF(ages) != REALSXP)
+        Rcpp::stop("the table's depths and ages must be double vectors");
+    const R_xlen_t rows = XLENGTH(depths);
+    if (XLENGTH(ages) != rows)
+        Rcpp::stop("the table's depths and ages differ in length");
+    if (rows < 2)
+        Rcpp::stop("a table needs at least two rows");
+    if (rows > R_xlen_t{UINT32_MAX})
+        Rcpp::stop("more rows than a table can hold");
+    return {REAL(depths), REAL(ages), static_cast<std::uint32_t>(rows)};
+}
+
+Interpolation MethodNamed(const std::string& method)
+{
+    const std::optional<Interpolation> interpolation = lomarek::InterpolationNamed(method);
+    if (!interpolation)
+        Rcpp::stop("method must be \"linear\" or \"cubic spline\"");
+    return *interpolation;
+}
+
+const char* DirectionName(lomarek::ColumnDirection direction)
+{
+    switch (direction) {
+    case lomarek::ColumnDirection::Increasing:
+        return "increasing";
+    case lomarek::ColumnDirection::Decreasing:
+        return "decreasing";
+    case lomarek::ColumnDirection::Changing:
+        return "changing direction";
+    case lomarek::ColumnDirection::Constant:
+        return "constant";
+    }
+    return "";
+}
+
+Rcpp::List ColumnSummary(const lomarek::ColumnSummary& column)
+{
+    return Rcpp::List::create(Rcpp::Named("range") = Rcpp::NumericVector::create(column.least, column.largest),
+                              Rcpp::Named("direction") = DirectionName(column.direction));
+}
+
+// The lines of the --check report after the findings: they describe the
+// whole file, whichever findings are shown with them.
+std::string SummaryReport(const std::string& name, lomarek::TableCheck check)
+{
+    check.findings.clear();
+    return lomarek::FormatCheckReport(name, check);
+}
+
+} // namespace
+
+// The values converted from one column of the table to the other, with the
+// input's names and dimensions. NA and NaN inputs come back as they are;
+// values that no interval contains give NA (unless extend). first_outside is
+// the 1-based index of the first of these, 0 when there is none.
+// [[Rcpp::export(name = ".convert_values")]]
+Rcpp::List ConvertValues(SEXP depths, SEXP ages, SEXP values, bool toAge, std::string method, bool extend)
+{
+    const Columns table = TableColumns(depths, ages);
+    if (TYPEOF(values) != REALSXP)
+        Rcpp::stop("the values must be a double vector");
+    const ValueConverter converter(MethodNamed(method), toAge ? table.depths : table.ages,
+                                   toAge ? table.ages : table.depths, table.rows,
+                                   extend ? Outside::Extend : Outside::Reject);
+
+    const R_xlen_t count = XLENGTH(values);
+    Rcpp::NumericVector result(Rcpp::no_init(count));
+    const double* xs = REAL(values);
+    double* ys = result.begin();
+    const std::unique_ptr<bool[]> flags(new bool[count < kChunk ? count : kChunk]);
+    bool* const converted = flags.get();
+    R_xlen_t firstOutside = 0;
+    for (R_xlen_t start = 0; start < count; start += kChunk) {
+        const R_xlen_t size = count - start < kChunk ? count - start : kChunk;
+        const std::size_t rejected =
+            converter.Convert(xs + start, ys + start, converted, static_cast<std::size_t>(size));
+        // The converter rejects NaN inputs, or under extend turns them into a
+        // NaN that need not be R's NA: they get their input back.
+        if (rejected == 0 && !extend)
+            continue;
+        for (R_xlen_t k = 0; k < size; ++k) {
+            const double x = xs[start + k];
+            if (ISNAN(x)) {
+                ys[start + k] = x;
+            } else if (!converted[k]) {
+                ys[start + k] = NA_REAL;
+                if (firstOutside == 0)
+                    firstOutside = start + k + 1;
+            }
+        }
+    }
+    for (SEXP attribute : {R_NamesSymbol, R_DimSymbol, R_DimNamesSymbol}) {
+        const SEXP value = Rf_getAttrib(values, attribute);
+        if (value != R_NilValue)
+            Rf_setAttrib(result, attribute, value);
+    }
+    return Rcpp::List::create(Rcpp::Named("values") = result,
+                              Rcpp::Named("first_outside") = static_cast<double>(firstOutside));
+}
+
+// A setting file read and checked as lomarek-convert --check does, shown in
+// messages as name. The columns and the summary are there only when loaded.
+// [[Rcpp::export(name = ".check_setting_file")]]
+Rcpp::List CheckSettingFile(std::string path, std::string name, std::string method)
+{
+    lomarek::DepthAgeTable table;
+    const lomarek::TableCheck check = lomarek::CheckSettingFile(path, MethodNamed(method), table);
+
+    const std::size_t count = check.findings.size();
+    Rcpp::NumericVector lines(count);
+    Rcpp::CharacterVector kinds(count);
+    Rcpp::CharacterVector messages(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const lomarek::Finding& finding = check.findings[k];
+        lines[k] = static_cast<double>(finding.line);
+        kinds[k] = finding.severity == lomarek::Severity::Warning ? "warning" : "note";
+        messages[k] = Rcpp::String(finding.message, CE_UTF8);
+    }
+    Rcpp::List result = Rcpp::List::create(
+        Rcpp::Named("loaded") = check.load.ok(), Rcpp::Named("line") = lines, Rcpp::Named("kind") = kinds,
+        Rcpp::Named("message") = messages, Rcpp::Named("warnings") = static_cast<double>(check.warnings),
+        Rcpp::Named("notes") = static_cast<double>(check.notes),
+        Rcpp::Named("report") = Rcpp::String(lomarek::FormatCheckReport(name, check), CE_UTF8),
+        Rcpp::Named("summary") = Rcpp::String(SummaryReport(name, check), CE_UTF8));
+    if (!check.load.ok()) {
+        result["error"] = Rcpp::String(lomarek::DescribeLoadError(name, check.load), CE_UTF8);
+        return result;
+    }
+    const std::uint32_t rows = table.m_nPoints;
+    result["depths"] = Rcpp::NumericVector(table.m_depths.begin(), table.m_depths.begin() + rows);
+    result["ages"] = Rcpp::NumericVector(table.m_ages.begin(), table.m_ages.begin() + rows);
+    result["depth"] = ColumnSummary(check.depth);
+    result["age"] = ColumnSummary(check.age);
+    result["rate"] = check.rate.any
+                         ? Rcpp::NumericVector::create(Rcpp::Named("least") = check.rate.least,
+                                                       Rcpp::Named("median") = check.rate.median,
+                                                       Rcpp::Named("largest") = check.rate.largest)
+                         : Rcpp::NumericVector::create(Rcpp::Named("least") = NA_REAL,
+                                                       Rcpp::Named("median") = NA_REAL,
+                                                       Rcpp::Named("largest") = NA_REAL);
+    return result;
+}

@@ -1,0 +1,4 @@
+library(testthat)
+library(lomarek)
+
+test_check("lomarek")
