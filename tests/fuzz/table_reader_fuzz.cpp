@@ -44,6 +44,9 @@ std::string Converted(std::string_view input, const lomarek::DataTableOptions& o
     for (std::size_t at = 0; at < input.size(); at += piece)
         converter.Feed(input.substr(at, piece), output);
     converter.Finish(output);
+    // Binary data may show its NUL byte after lines were written; the answer is the same.
+    if (converter.Error() && converter.Error()->kind == lomarek::DataTableErrorKind::BinaryInput)
+        return "!" + converter.Error()->message;
     return output + (converter.Error() ? "\n!" + converter.Error()->message : std::string());
 }
 
