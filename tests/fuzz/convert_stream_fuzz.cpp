@@ -162,15 +162,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (dataTable) {
         const TableRun expected = ConvertWhole(values, spline, toDepth, readFails);
-        LOMAREK_FUZZ_CHECK(expected.output.starts_with(output.text));
+        // Binary data may show its NUL byte in a later piece, after the lines
+        // of the text before it went out.
+        const bool binary = expected.err.find(" standard input looks like ") != std::string::npos;
+        const TableRun beforeNul =
+            binary ? ConvertWhole(values.substr(0, values.find('\0')), spline, toDepth, true) : expected;
+        LOMAREK_FUZZ_CHECK(beforeNul.output.starts_with(output.text));
         if (output.failed) {
             LOMAREK_FUZZ_CHECK(status == 1);
             LOMAREK_FUZZ_CHECK(err.str().ends_with("lomarek-convert: cannot write the output: No space left on device\n"));
         } else {
             LOMAREK_FUZZ_CHECK(status == expected.status);
-            LOMAREK_FUZZ_CHECK(err.str() == expected.err);
+            // Before a late NUL byte, the lines that went out may have had unreadable cells.
+            LOMAREK_FUZZ_CHECK(binary ? err.str().ends_with(expected.err) : err.str() == expected.err);
             // A table that does not fit, or a NUL byte, stops the output before the piece it was found in.
-            const bool binary = expected.err.find(" standard input looks like ") != std::string::npos;
             LOMAREK_FUZZ_CHECK(expected.status == 2 || binary || output.text == expected.output);
         }
         return 0;
