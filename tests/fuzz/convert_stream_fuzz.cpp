@@ -16,6 +16,7 @@
 
 #include "convert_command.h"
 #include "fuzz_invariants.h"
+#include "lomarek/binary_input.h"
 #include "lomarek/data_table.h"
 #include "lomarek/value_list.h"
 
@@ -164,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TableRun expected = ConvertWhole(values, spline, toDepth, readFails);
         // Binary data may show its NUL byte in a later piece, after the lines
         // of the text before it went out.
-        const bool binary = expected.err.find(" standard input looks like ") != std::string::npos;
+        const bool binary =
+            lomarek::IsBinary(lomarek::RecognizeInput(values.substr(0, lomarek::kRecognitionWindow)));
         const TableRun beforeNul =
             binary ? ConvertWhole(values.substr(0, values.find('\0')), spline, toDepth, true) : expected;
         LOMAREK_FUZZ_CHECK(beforeNul.output.starts_with(output.text));
@@ -172,9 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             LOMAREK_FUZZ_CHECK(status == 1);
             LOMAREK_FUZZ_CHECK(err.str().ends_with("lomarek-convert: cannot write the output: No space left on device\n"));
         } else {
-            LOMAREK_FUZZ_CHECK(status == expected.status);
-            // Before a late NUL byte, the lines that went out may have had unreadable cells.
-            LOMAREK_FUZZ_CHECK(binary ? err.str().ends_with(expected.err) : err.str() == expected.err);
+            // Before a late NUL byte, the lines that went out may have had
+            // unreadable cells, or the columns may not have fit.
+            const bool stoppedBefore = binary && (status == 2 || err.str().find("first line of the table") != std::string::npos);
+            LOMAREK_FUZZ_CHECK(stoppedBefore || status == expected.status);
+            LOMAREK_FUZZ_CHECK(stoppedBefore || (binary ? err.str().ends_with(expected.err) : err.str() == expected.err));
             // A table that does not fit, or a NUL byte, stops the output before the piece it was found in.
             LOMAREK_FUZZ_CHECK(expected.status == 2 || binary || output.text == expected.output);
         }
