@@ -412,9 +412,10 @@ int ConvertStream(InputStream& input, const std::string& inputName, Converter& c
     return 0;
 }
 
+// shownInput: the input as a message names it first, "standard input" or its path.
 int ConvertTable(const Options& options, std::vector<SourceModel> models, const EnsembleConverter* ensemble,
                  const std::function<std::uint64_t(std::uint32_t)>& modelLineOf, InputStream& input,
-                 const std::string& inputName, OutputSink& output, std::ostream& err)
+                 const std::string& inputName, const std::string& shownInput, OutputSink& output, std::ostream& err)
 {
     DataTableOptions tableOptions;
     tableOptions.columns = options.columns;
@@ -464,6 +465,7 @@ int ConvertTable(const Options& options, std::vector<SourceModel> models, const 
     DataTableConverter converter = ensemble
         ? DataTableConverter(std::move(cells), std::move(tableOptions), report)
         : DataTableConverter(options.method, std::move(models), std::move(tableOptions), report, reportUndefined);
+    converter.SetWarningReport([&err](const std::string& warning) { err << "lomarek-convert: " + warning + "\n"; });
     // A members file that cannot be written stops the run like the output.
     struct Fed {
         DataTableConverter& table;
@@ -476,6 +478,10 @@ int ConvertTable(const Options& options, std::vector<SourceModel> models, const 
         return 1;
     if (status == kStopped) {
         const DataTableError& error = *converter.Error();
+        if (error.kind == DataTableErrorKind::BinaryInput) {
+            err << "lomarek-convert: " << shownInput << " " << error.message << "\n";
+            return 1;
+        }
         err << "lomarek-convert: " << error.message << "\n";
         // The columns asked for are not in the table: the command line is wrong.
         return error.kind == DataTableErrorKind::FirstLineTooLong ? 1 : 2;
@@ -658,7 +664,7 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
     }
     if (!options.columns.empty())
         return ConvertTable(options, std::move(models), ensemble ? &*ensemble : nullptr, modelLineOf, *input, inputName,
-                            output, err);
+                            opened ? ShownPath(options.input) : inputName, output, err);
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     const SourceModel& model = models.front();
     // A plain setting file keeps the window's rule; a model read by column is

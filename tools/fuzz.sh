@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzzer for the given seconds on a copy of its seed corpus and
 # prints the coverage it reached; a crash leaves its input in
-# build-fuzz/findings for a regression case.
+# build-fuzz/findings for a regression case. Then compares generated data
+# tables with an independent reader (FUZZ_SEED repeats a run).
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
@@ -23,3 +24,8 @@ for name in setting_file conversion convert_stream table_reader; do
     exit "$status"
   fi
 done
+# Data tables against an independent reader (Python's csv module and the
+# value lists), from a fresh seed; the seed is printed to repeat a finding.
+seed=${FUZZ_SEED:-$RANDOM}
+echo "data tables against Python's csv reader, seed $seed"
+python3 "$here/tests/cli/table_differential.py" "$build/cli/lomarek-convert" $((seconds * 20)) "$seed"

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <limits>
 #include <utility>
 
+#include "lomarek/binary_input.h"
 #include "lomarek/decimal.h"
 #include "lomarek/table_columns.h"
 #include "lomarek/table_records.h"
@@ -18,6 +20,27 @@ constexpr std::size_t kBatchRows = 64;
 constexpr std::size_t kHoldRows = 1000;
 // Unreadable texts are reported up to this length.
 constexpr std::size_t kReportedText = 256;
+
+// The shortest text that reads back as the same value.
+std::string Shortest(double value)
+{
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+std::string DelimiterName(char delimiter)
+{
+    switch (delimiter) {
+    case '\t':
+        return "a tab";
+    case ';':
+        return "a semicolon";
+    case ' ':
+        return "a space";
+    default:
+        return "a comma";
+    }
+}
 
 DataTableErrorKind ErrorKind(ColumnProblem problem)
 {
@@ -51,6 +74,10 @@ std::string DescribeSummary(const DataTableSummary& summary)
                        std::to_string(summary.unreadable) + " unreadable";
     if (summary.undefined > 0)
         text += ", " + std::to_string(summary.undefined) + " undefined";
+    // A "#" line is a comment even where it holds a sample: say how many went by.
+    if (summary.comments > 0)
+        text += "; " + std::to_string(summary.comments) + (summary.comments == 1 ? " comment line" : " comment lines") +
+                " passed through";
     return text;
 }
 
@@ -88,6 +115,7 @@ public:
 
     std::optional<DataTableError> m_error;
     DataTableSummary m_summary;
+    WarningReport m_warn;
 
 private:
     enum class Kind : unsigned char { Number, Missing, Unreadable };
@@ -102,6 +130,14 @@ private:
         std::size_t size;
         std::uint64_t line;
     };
+    // The numbers read from a chosen column, for the warning that none of
+    // them lies in the source column's range.
+    struct ColumnValues {
+        std::uint64_t numbers = 0;
+        std::uint64_t inside = 0;
+        double least = std::numeric_limits<double>::infinity();
+        double largest = -std::numeric_limits<double>::infinity();
+    };
 
     void Dispatch(const TableRecord& record, bool stable);
     // Reads the header, or the first data line; true for a data line.
@@ -109,7 +145,11 @@ private:
     void StartDecimalMark();
     char MarkOfRow(std::string_view text);
     void Hold(const TableRecord& record);
-    void Decide(char mark);
+    void Decide(char mark, bool final);
+    void WatchForMark(const TableRecord& record);
+    void CompareCells(const TableRecord& record);
+    void WarnOutOfRange();
+    void Warn(std::uint64_t line, const std::string& text);
     void DataRow(const TableRecord& record, bool stable);
     Kind ReadCell(std::string_view raw, double& value, std::string_view& text);
     void Start();
@@ -150,11 +190,18 @@ private:
     std::unique_ptr<bool[]> m_memberConverted;
     std::string m_memberLines;
     RecordReader m_reader;
+    InputRecognizer m_recognizer;
+    std::string m_start; // the first bytes, until they show whether the input is text
     std::string* m_output = nullptr; // the output of the running Feed or Finish
 
     // Reading state
     bool m_first = true;    // no header or data line seen yet
     bool m_holding = false; // the decimal mark is still unknown
+    // The point was taken for rows written while no mark showed; the first
+    // row that shows one still decides.
+    bool m_provisional = false;
+    std::uint64_t m_rowsWithPoint = 0; // data rows written while provisional
+    bool m_firstDataRow = true;
     char m_delimiter = ',';
     char m_mark = '.';
     bool m_quoteNumbers = false;
@@ -167,6 +214,10 @@ private:
     std::vector<std::size_t> m_columns; // 0-based cell indices
     std::size_t m_cellsNeeded = 0;
     std::vector<std::string> m_columnNames; // for reports; empty without a header
+    std::vector<ColumnValues> m_values;      // per chosen column
+    // The range of the source columns of all models together
+    double m_sourceLeast = std::numeric_limits<double>::infinity();
+    double m_sourceLargest = -std::numeric_limits<double>::infinity();
     std::string m_missingCell;
 
     // Rows held while the decimal mark is unknown
@@ -195,8 +246,14 @@ DataTableConverter::Impl::Impl(Interpolation method, std::vector<SourceModel> mo
 {
     assert(!models.empty());
     const std::size_t values = kBatchRows * m_options.columns.size();
-    for (const SourceModel& model : models)
+    for (const SourceModel& model : models) {
         m_lanes.push_back(std::make_unique<Lane>(method, model, m_options.outside == OutsideRule::Extend, values));
+        const auto [least, largest] = std::minmax_element(model.X, model.X + model.n);
+        m_sourceLeast = std::min(m_sourceLeast, *least);
+        m_sourceLargest = std::max(m_sourceLargest, *largest);
+    }
+    // The range warning looks at the lanes' values; an ensemble has none.
+    m_values.resize(m_options.columns.size());
     Start();
 }
 
@@ -246,6 +303,25 @@ bool DataTableConverter::Impl::Feed(std::string_view bytes, std::string& output)
     if (m_error)
         return false;
     m_output = &output;
+    // Records may point into the bytes until the reader returns.
+    std::string start;
+    if (!m_recognizer.Settled()) {
+        const InputKind kind = m_recognizer.Look(bytes);
+        if (IsBinary(kind)) {
+            Fail(DataTableErrorKind::BinaryInput, DescribeBinaryInput(kind));
+            return false;
+        }
+        if (kind == InputKind::Undecided) {
+            m_start.append(bytes);
+            return true;
+        }
+        if (!m_start.empty()) {
+            start = std::move(m_start);
+            m_start.clear();
+            start.append(bytes);
+            bytes = start;
+        }
+    }
     m_reader.Feed(bytes, *this);
     if (!m_error)
         Flush();
@@ -257,12 +333,25 @@ bool DataTableConverter::Impl::Finish(std::string& output)
     if (m_error)
         return false;
     m_output = &output;
+    if (const InputKind kind = m_recognizer.Finish(); IsBinary(kind)) {
+        Fail(DataTableErrorKind::BinaryInput, DescribeBinaryInput(kind));
+        return false;
+    }
+    if (!m_start.empty()) {
+        const std::string start = std::move(m_start);
+        m_start.clear();
+        m_reader.Feed(start, *this);
+        if (m_error)
+            return false;
+        Flush();
+    }
     m_reader.Finish(*this);
     if (m_error)
         return false;
     if (m_holding)
-        Decide('.');
+        Decide('.', true);
     Flush();
+    WarnOutOfRange();
     return true;
 }
 
@@ -277,6 +366,8 @@ void DataTableConverter::Impl::Dispatch(const TableRecord& record, bool stable)
     if (m_holding && skipped)
         return Hold(record);
     if (skipped) {
+        if (record.kind == RecordKind::Comment)
+            ++m_summary.comments;
         Flush();
         m_output->append(record.bytes);
         return;
@@ -287,9 +378,15 @@ void DataTableConverter::Impl::Dispatch(const TableRecord& record, bool stable)
         const char mark = MarkOfRow(record.text);
         if (mark == 0)
             return Hold(record);
-        Decide(mark);
+        Decide(mark, true);
     }
+    if (m_provisional)
+        WatchForMark(record);
+    if (m_firstDataRow)
+        CompareCells(record);
     DataRow(record, stable);
+    if (m_provisional)
+        ++m_rowsWithPoint;
 }
 
 // A record too long to hold is written as it arrives, its new cells put in
@@ -297,6 +394,8 @@ void DataTableConverter::Impl::Dispatch(const TableRecord& record, bool stable)
 void DataTableConverter::Impl::OnLongStart(std::uint64_t line, RecordKind kind)
 {
     m_longComment = kind == RecordKind::Comment;
+    if (m_longComment)
+        ++m_summary.comments;
     if (m_first && !m_longComment) {
         Fail(DataTableErrorKind::FirstLineTooLong, "line " + std::to_string(line) +
                                                        ": the first line of the table is longer than " +
@@ -304,7 +403,7 @@ void DataTableConverter::Impl::OnLongStart(std::uint64_t line, RecordKind kind)
         return;
     }
     if (m_holding)
-        Decide('.');
+        Decide('.', false);
     Flush();
     m_longLine = line;
 }
@@ -414,19 +513,85 @@ void DataTableConverter::Impl::Hold(const TableRecord& record)
     m_held.push_back(Held{m_hold.size(), record.bytes.size(), record.line});
     m_hold.append(record.bytes);
     if (m_held.size() >= kHoldRows || m_hold.size() > m_options.maxRecordBytes)
-        Decide('.');
+        Decide('.', false);
 }
 
-void DataTableConverter::Impl::Decide(char mark)
+// final: a row showed the mark, or the table ended; else the rows held are
+// written with mark and the first row that shows one still decides.
+void DataTableConverter::Impl::Decide(char mark, bool final)
 {
     m_mark = mark;
     m_holding = false;
+    m_provisional = !final;
     m_quoteNumbers = m_mark == m_delimiter;
     for (const Held& held : m_held)
         Dispatch(MakeRecord(std::string_view(m_hold).substr(held.offset, held.size), held.line), true);
     Flush();
     m_held.clear();
     m_hold.clear();
+}
+
+// While the point is provisional: the first row that shows a decimal mark
+// decides for itself and the rows after it.
+void DataTableConverter::Impl::WatchForMark(const TableRecord& record)
+{
+    const char mark = MarkOfRow(record.text);
+    if (mark == 0)
+        return;
+    Flush();
+    m_provisional = false;
+    if (mark == '.')
+        return;
+    m_mark = mark;
+    m_quoteNumbers = m_mark == m_delimiter;
+    Warn(record.line, "the first decimal mark of the table, a comma, shows only here: the new cells of the " +
+                          std::to_string(m_rowsWithPoint) +
+                          (m_rowsWithPoint == 1 ? " row" : " rows") +
+                          " before it were written with a point; --decimal-comma writes them all with a comma");
+}
+
+// A header with more names than the first data row has cells: a name may
+// hold the delimiter ("Ice Age" in a table split at spaces), which shifts
+// every column after it.
+void DataTableConverter::Impl::CompareCells(const TableRecord& record)
+{
+    m_firstDataRow = false;
+    if (m_columnNames.empty())
+        return;
+    SplitCells(record.text, m_delimiter, SIZE_MAX, m_cells);
+    if (m_cells.size() >= m_columnNames.size())
+        return;
+    Warn(record.line, "this first data row has " + std::to_string(m_cells.size()) + " cells, the header " +
+                          std::to_string(m_columnNames.size()) + ": a name in the header may hold the delimiter (" +
+                          DelimiterName(m_delimiter) +
+                          "); give the columns by number, or the delimiter with --delimiter");
+}
+
+// A column none of whose values lies in the source column's range, as a
+// table in cm against a model in m.
+void DataTableConverter::Impl::WarnOutOfRange()
+{
+    for (std::size_t c = 0; c < m_values.size(); ++c) {
+        const ColumnValues& values = m_values[c];
+        if (values.numbers == 0 || values.inside > 0)
+            continue;
+        const std::size_t column = m_columns[c];
+        const std::string name =
+            column < m_columnNames.size() ? QuotedCell(m_columnNames[column]) : std::to_string(column + 1);
+        const std::string held = values.least == values.largest
+                                      ? "only " + Shortest(values.least)
+                                      : Shortest(values.least) + " to " + Shortest(values.largest);
+        Warn(0, "no value of column " + name + " lies within the model's range: the column holds " + held +
+                    ", the model " +
+                    Shortest(m_sourceLeast) + " to " + Shortest(m_sourceLargest) + "; is it in another unit?");
+    }
+}
+
+void DataTableConverter::Impl::Warn(std::uint64_t line, const std::string& text)
+{
+    if (!m_warn)
+        return;
+    m_warn(line == 0 ? "warning: " + text : "line " + std::to_string(line) + ": warning: " + text);
 }
 
 DataTableConverter::Impl::Kind DataTableConverter::Impl::ReadCell(std::string_view raw, double& value,
@@ -520,12 +685,19 @@ void DataTableConverter::Impl::Flush()
             const Kind kind = m_kinds[r * columns + c];
             if (kind == Kind::Unreadable && m_report)
                 m_report(m_unreadable[unreadable++]);
+            ColumnValues& values = m_values[c];
+            if (kind == Kind::Number) {
+                ++values.numbers;
+                values.least = std::min(values.least, m_xs[number]);
+                values.largest = std::max(values.largest, m_xs[number]);
+            }
             for (const auto& lane : m_lanes) {
                 output += m_delimiter;
                 switch (kind) {
                 case Kind::Number:
                     switch (lane->states[number]) {
                     case ValueState::Converted:
+                        ++values.inside;
                         ++m_summary.converted;
                         AppendNumber(lane->ys[number]);
                         break;
@@ -541,6 +713,7 @@ void DataTableConverter::Impl::Flush()
                             output += m_missingCell;
                         break;
                     case ValueState::Undefined:
+                        ++values.inside;
                         if (m_summary.undefined++ == 0 && m_undefinedReport)
                             ReportUndefined(lane->converter, m_rows[r].line, m_columns[c], m_xs[number]);
                         output += m_missingCell;
@@ -678,6 +851,11 @@ DataTableConverter::DataTableConverter(Interpolation method, std::vector<SourceM
 }
 
 DataTableConverter::~DataTableConverter() = default;
+
+void DataTableConverter::SetWarningReport(WarningReport report)
+{
+    m_impl->m_warn = std::move(report);
+}
 
 bool DataTableConverter::Feed(std::string_view bytes, std::string& output)
 {

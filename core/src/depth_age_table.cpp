@@ -347,8 +347,38 @@ LoadResult ReadRows(ByteSource& source, DepthAgeTable& table, SettingFileObserve
 {
     LineReader reader(table, observer);
     LoadResult result;
+    InputRecognizer recognizer;
+    std::string held; // the start of the file, until it shows whether it is text
+    bool ended = false;  // a Ctrl-Z ended the text
+    bool failed = false; // a line without separator was met
+    // Hands text to the reader; false once a line without separator was met.
+    const auto feed = [&](std::string_view text) {
+        const std::size_t stop = text.find(kSubstitute);
+        if (!reader.Feed(text.substr(0, stop)))
+            return false;
+        if (stop != std::string_view::npos) {
+            reader.NoteEndOfText();
+            ended = true;
+        }
+        return true;
+    };
+    const auto noSeparator = [&] {
+        result.status = LoadStatus::NoSeparator;
+        result.line = reader.lineNumber();
+        return result;
+    };
+    // Nothing read from binary data is a row.
+    const auto binary = [&](InputKind kind) {
+        table.m_depths.clear();
+        table.m_ages.clear();
+        result.status = LoadStatus::BinaryInput;
+        result.binary = kind;
+        return result;
+    };
     const auto block = std::make_unique_for_overwrite<char[]>(kBlockSize);
-    for (;;) {
+    // After a Ctrl-Z or a failed line the rest of the window is still looked
+    // at, so that the answer never depends on how the reads cut the file.
+    while (!(ended || failed) || !recognizer.Settled()) {
         const std::ptrdiff_t count = source.Read(block.get(), kBlockSize);
         if (count < 0) {
             result.status = LoadStatus::ReadError;
@@ -357,22 +387,30 @@ LoadResult ReadRows(ByteSource& source, DepthAgeTable& table, SettingFileObserve
         if (count == 0)
             break;
         std::string_view text(block.get(), static_cast<std::size_t>(count));
-        const std::size_t stop = text.find(kSubstitute);
-        if (!reader.Feed(text.substr(0, stop))) {
-            result.status = LoadStatus::NoSeparator;
-            result.line = reader.lineNumber();
-            return result;
+        const InputKind kind = recognizer.Look(text);
+        if (IsBinary(kind))
+            return binary(kind);
+        if (ended || failed)
+            continue;
+        if (kind == InputKind::Undecided) {
+            held.append(text);
+            continue;
         }
-        if (stop != std::string_view::npos) {
-            reader.NoteEndOfText();
-            break;
+        if (!held.empty()) {
+            held.append(text);
+            text = held;
         }
+        failed = !feed(text);
+        std::string().swap(held);
     }
-    if (!reader.Finish()) {
-        result.status = LoadStatus::NoSeparator;
-        result.line = reader.lineNumber();
-        return result;
-    }
+    if (const InputKind kind = recognizer.Finish(); IsBinary(kind))
+        return binary(kind);
+    if (failed)
+        return noSeparator();
+    if (!held.empty() && !feed(held))
+        return noSeparator();
+    if (!reader.Finish())
+        return noSeparator();
 
     if (table.m_depths.size() > std::numeric_limits<std::uint32_t>::max()) {
         result.status = LoadStatus::TooManyRows;
@@ -452,6 +490,8 @@ std::string DescribeLoadFailure(const LoadResult& result)
         return "more rows than a table can hold";
     case LoadStatus::OutOfMemory:
         return "too large for the memory";
+    case LoadStatus::BinaryInput:
+        return DescribeBinaryInput(result.binary);
     }
     return {};
 }

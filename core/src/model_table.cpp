@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "lomarek/binary_input.h"
 #include "lomarek/stream_io.h"
 #include "lomarek/table_columns.h"
 #include "lomarek/table_records.h"
@@ -73,13 +74,44 @@ public:
 
     bool Feed(std::string_view bytes)
     {
-        if (!m_error)
-            m_reader.Feed(bytes, *this);
+        if (m_error)
+            return false;
+        // Records point into the bytes only while the reader runs.
+        std::string start;
+        if (!m_recognizer.Settled()) {
+            const InputKind kind = m_recognizer.Look(bytes);
+            if (IsBinary(kind)) {
+                Fail(0, DescribeBinaryInput(kind));
+                return false;
+            }
+            if (kind == InputKind::Undecided) {
+                m_start.append(bytes);
+                return true;
+            }
+            if (!m_start.empty()) {
+                start = std::move(m_start);
+                m_start.clear();
+                start.append(bytes);
+                bytes = start;
+            }
+        }
+        m_reader.Feed(bytes, *this);
         return !m_error;
     }
 
     bool Finish()
     {
+        if (m_error)
+            return false;
+        if (const InputKind kind = m_recognizer.Finish(); IsBinary(kind)) {
+            Fail(0, DescribeBinaryInput(kind));
+            return false;
+        }
+        if (!m_start.empty()) {
+            const std::string start = std::move(m_start);
+            m_start.clear();
+            m_reader.Feed(start, *this);
+        }
         if (m_error)
             return false;
         m_reader.Finish(*this);
@@ -287,6 +319,8 @@ private:
 
     ModelTableOptions m_options;
     RecordReader m_reader;
+    InputRecognizer m_recognizer;
+    std::string m_start; // the first bytes, until they show whether the input is text
     std::vector<std::string> m_wanted; // depth, ages, error
     bool m_numbersOnly = false;
     bool m_found = false;

@@ -348,7 +348,7 @@ TEST_F(EnsembleMode, DataTablesGetOneCellPerQuantile)
          "# core\nid,depth,age_q2.5,age_q50,age_q97.5\r\na,0.5," + cells(0.5, {2.5, 50, 97.5}, ",") +
              "\r\nb,,NA,NA,NA\r\nc,7,NA,NA,NA\r\nd,x,NA,NA,NA\r\n",
          "lomarek-convert: line 6, column \"depth\": \"x\" is not a number\n"
-         "lomarek-convert: 1 values converted, 1 missing, 0 partly covered, 1 outside the table, 1 unreadable\n"},
+         "lomarek-convert: 1 values converted, 1 missing, 0 partly covered, 1 outside the table, 1 unreadable; 1 comment line passed through\n"},
         {"labels as typed, error outside, a name taken",
          {"--column", "2", "--quantiles", "16,84.0", "--outside", "error"},
          "id\tdepth\tage_q16\n1\t1.5\t\n2\t9\t\n",

@@ -38,7 +38,8 @@ TEST(TableModeExamples, GiveTheStoredOutputs)
         std::vector<std::string> args;
         std::string err;
     };
-    const std::string summary = "lomarek-convert: 17 values converted, 2 missing, 1 outside the table, 0 unreadable\n";
+    const std::string summary = "lomarek-convert: 17 values converted, 2 missing, 1 outside the table, 0 unreadable; "
+                                "4 comment lines passed through\n";
     const std::vector<Example> examples = {
         {"lk07-core-data.csv", {"--column", "depth_m"}, summary},
         {"lk07-core-data.tsv", {"--column", "depth_m"}, summary},
@@ -88,11 +89,27 @@ TEST_F(TableMode, StatusesAndMessages)
         {"extend_na_token_missing_marker",
          {"--column", "d", "--outside", "extend", "--na", "-999", "--missing", "n/a", "--method", "linear"},
          "d x\n3 a\n-999 b\n", 0, "d x age\n3 a 70.000000\n-999 b n/a\n",
+         "lomarek-convert: warning: no value of column \"d\" lies within the model's range: the column holds "
+         "only 3, the model 0 to 2; is it in another unit?\n"
          "lomarek-convert: 0 values converted, 1 missing, 1 outside the table, 0 unreadable\n"},
         {"delimiter_decimal_comma_names",
          {"--column", "top", "--column", "2", "--name", "age_top", "--delimiter", "semicolon", "--decimal-comma"},
          "top;bottom\n0,5;1,5\n", 0, "top;bottom;age_top;age\n0,5;1,5;5,000000;25,000000\n",
          "lomarek-convert: 2 values converted, 0 missing, 0 outside the table, 0 unreadable\n"},
+        {"table_in_another_unit", {"--column", "depth_cm"}, "depth_cm,x\n50,a\n#1,5\n150,b\n", 0,
+         "depth_cm,x,age\n50,a,NA\n#1,5\n150,b,NA\n",
+         "lomarek-convert: warning: no value of column \"depth_cm\" lies within the model's range: the column "
+         "holds 50 to 150, the model 0 to 2; is it in another unit?\n"
+         "lomarek-convert: 0 values converted, 0 missing, 2 outside the table, 0 unreadable; 1 comment line passed "
+         "through\n"},
+        {"header_name_with_a_space", {"--column", "Ice Age"}, "Depth Ice Age\n1 2\n", 2, "",
+         "lomarek-convert: column \"Ice Age\" is not in the header; the header's columns are: 1 \"Depth\", 2 \"Ice\", 3 "
+         "\"Age\"\n"},
+        {"header_name_with_a_space_picked_as_listed", {"--column", "Age"}, "Depth Ice Age\n1 2\n", 0,
+         "Depth Ice Age age_2\n1 2 NA\n",
+         "lomarek-convert: line 2: warning: this first data row has 2 cells, the header 3: a name in the header may "
+         "hold the delimiter (a space); give the columns by number, or the delimiter with --delimiter\n"
+         "lomarek-convert: 0 values converted, 1 missing, 0 outside the table, 0 unreadable\n"},
         {"unknown_column", {"--column", "depth_cm"}, "# core\ndepth,x\n1,a\n", 2, "",
          "lomarek-convert: column \"depth_cm\" is not in the header; the header's columns are: 1 \"depth\", 2 \"x\"\n"},
         {"ambiguous_column", {"--column", "depth"}, "Depth,DEPTH\n1,2\n", 2, "",
@@ -100,6 +117,8 @@ TEST_F(TableMode, StatusesAndMessages)
          "header's columns are: 1 \"Depth\", 2 \"DEPTH\"\n"},
         {"no_such_column_number", {"--column", "3"}, "1,a\n", 2, "",
          "lomarek-convert: column 3 does not exist: the first line has 2 columns: 1 \"1\", 2 \"a\"\n"},
+        {"workbook_as_data", {"--column", "1"}, std::string("PK\x03\x04\0\0", 6) + "xl/workbook.xml", 1, "",
+         "lomarek-convert: standard input looks like a spreadsheet workbook (.xlsx); save it as CSV\n"},
         {"first_line_too_long", {"--column", "1"}, std::string((1 << 20) + 1, '1') + "\n", 1, "",
          "lomarek-convert: line 1: the first line of the table is longer than 1048576 bytes\n"},
     };
@@ -173,6 +192,20 @@ TEST_F(TableMode, FallingColumnsExtendAndUndefinedValues)
     const Outcome spline = RunCli({"--table", repeat, "--method", "spline"}, "2.5\n0.5\n");
     EXPECT_EQ(spline.out.substr(0, 10), "35.000000\n");
     EXPECT_NE(spline.out.find("nan"), std::string::npos);
+}
+
+TEST_F(TableMode, WorkbooksAreNamedInTheirMessage)
+{
+    const std::string workbook = dir.Write("core.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10));
+    const std::string data = dir.Write("data.csv", "depth\n1\n");
+    const std::string xls = "looks like an Excel 97-2003 workbook (.xls) or another Office file; save it as CSV\n";
+    Outcome outcome = RunCli({"--table", table, "--column", "1", workbook});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "lomarek-convert: " + workbook + " " + xls);
+    outcome = RunCli({"--table", workbook, "--column", "1", data});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "Depth-Age Setting File Error: " + workbook + ": " + xls);
 }
 
 TEST_F(TableMode, EveryFailureStopsTheRunWithStatusOne)

@@ -18,6 +18,7 @@ const std::vector<double> kAges{0, 1000, 3000};
 struct TableRun {
     std::string output;
     std::vector<std::string> reports;
+    std::vector<std::string> warnings;
     DataTableSummary summary;
     std::optional<DataTableError> error;
 };
@@ -31,6 +32,7 @@ TableRun Convert(std::string_view input, const DataTableOptions& options, std::s
                                  options, [&run](const UnreadableCell& cell) {
                                      run.reports.push_back(DescribeUnreadable(cell));
                                  });
+    converter.SetWarningReport([&run](const std::string& warning) { run.warnings.push_back(warning); });
     if (piece == 0)
         piece = input.size() + 1;
     for (std::size_t at = 0; at < input.size(); at += piece)
@@ -62,12 +64,17 @@ struct Case {
     DataTableOptions options;
     std::string expected;
     std::vector<std::string> reports = {};
+    std::vector<std::string> warnings = {};
 };
 
 // Against the table depths 0, 10, 20 and ages 0, 1000, 3000: 5 is 500, 15 is 2000.
 std::vector<Case> Cases()
 {
     const auto depth = Columns({"depth"});
+    const auto outOfRange = [](const std::string& held) {
+        return "warning: no value of column \"depth\" lies within the model's range: the column holds " + held +
+               ", the model 0 to 20; is it in another unit?";
+    };
     return {
         {"header_by_name", "id,depth\na,5\nb,15\n", depth, "id,depth,age\na,5,500.000000\nb,15,2000.000000\n"},
         {"name_without_regard_to_case", "id,Depth\na,5\n", depth, "id,Depth,age\na,5,500.000000\n"},
@@ -94,7 +101,7 @@ std::vector<Case> Cases()
          Columns({"depth"}, [](auto& o) { o.naTokens = {"-999"}; }),
          "id,depth,age\na,,NA\nb,NA,NA\nc,NaN,NA\nd,nan,NA\ne, N/A ,NA\nf,-999,NA\ng,NA\n"},
         {"missing_marker_given", "depth,x\nNA,1\n-1,2\n", Columns({"depth"}, [](auto& o) { o.missing = ""; }),
-         "depth,x,age\nNA,1,\n-1,2,\n"},
+         "depth,x,age\nNA,1,\n-1,2,\n", {}, {outOfRange("only -1")}},
         {"single_column_takes_spaces", "depth\n5\n", depth, "depth age\n5 500.000000\n"},
         {"whole_cell_must_be_a_number", "id,depth\na,12.5cm\nb,abc\nc, 5 \nd,1e\ne,0x10\nf,inf\ng,\"1e1\"\n", depth,
          "id,depth,age\na,12.5cm,NA\nb,abc,NA\nc, 5 ,500.000000\nd,1e,NA\ne,0x10,NA\nf,inf,NA\ng,\"1e1\",1000.000000\n",
@@ -121,9 +128,10 @@ std::vector<Case> Cases()
         {"names_given", "top,bottom\n5,15\n",
          Columns({"top", "bottom"}, [](auto& o) { o.names = {"age, top"}; o.baseName = "depth"; }),
          "top,bottom,\"age, top\",depth\n5,15,500.000000,2000.000000\n"},
-        {"outside_missing", "depth;x\n-5;1\n25;1\n", depth, "depth;x;age\n-5;1;NA\n25;1;NA\n"},
+        {"outside_missing", "depth;x\n-5;1\n25;1\n", depth, "depth;x;age\n-5;1;NA\n25;1;NA\n", {},
+         {outOfRange("-5 to 25")}},
         {"outside_error", "depth;x\n-5;1\n25;1\n", Columns({"depth"}, [](auto& o) { o.outside = OutsideRule::Error; }),
-         "depth;x;age\n-5;1;error\n25;1;error\n"},
+         "depth;x;age\n-5;1;error\n25;1;error\n", {}, {outOfRange("-5 to 25")}},
         {"outside_extend", "depth;x\n-5;1\n25;1\n10;1\n",
          Columns({"depth"}, [](auto& o) { o.outside = OutsideRule::Extend; }),
          "depth;x;age\n-5;1;-500.000000\n25;1;4000.000000\n10;1;1000.000000\n"},
@@ -138,9 +146,11 @@ std::vector<Case> Cases()
         {"long_comment", "# aaaaaaaaaaaaaaaaaaaaaaaa\ndepth,x\n5,1\n",
          Columns({"depth"}, [](auto& o) { o.maxRecordBytes = 16; }),
          "# aaaaaaaaaaaaaaaaaaaaaaaa\ndepth,x,age\n5,1,500.000000\n"},
-        {"long_comment_ends_the_wait_for_a_mark", "depth;x\n5;1\n# aaaaaaaaaaaaaaaaaaaa\n15;2,5\n",
+        {"long_comment_writes_the_rows_waiting_for_a_mark", "depth;x\n5;1\n# aaaaaaaaaaaaaaaaaaaa\n15;2,5\n",
          Columns({"depth"}, [](auto& o) { o.maxRecordBytes = 16; }),
-         "depth;x;age\n5;1;500.000000\n# aaaaaaaaaaaaaaaaaaaa\n15;2,5;2000.000000\n"},
+         "depth;x;age\n5;1;500.000000\n# aaaaaaaaaaaaaaaaaaaa\n15;2,5;2000,000000\n", {},
+         {"line 4: warning: the first decimal mark of the table, a comma, shows only here: the new cells of the 1 row "
+          "before it were written with a point; --decimal-comma writes them all with a comma"}},
         {"unclosed_quote_runs_to_the_end", "depth,x\n5,\"abc\n15,d\n", depth,
          "depth,x,age\n5,\"abc\n15,d,500.000000\n"},
         {"quote_in_a_comment_before_the_header", "# source: \"LK-07 core log\nid,depth\na,5\nb,15\n", depth,
@@ -157,6 +167,21 @@ std::vector<Case> Cases()
          Columns({"depth"}, [](auto& o) { o.maxRecordBytes = 16; }),
          "depth,x,age\n5,\"aaaaaaaaaaaaaaaaaaaa,NA\n", {"line 2, column \"depth\": not read, the line is too long"}},
         {"only_comments", "# a\n\n", depth, "# a\n\n"},
+        {"header_name_holding_the_delimiter", "Depth Ice Age\n5 2\n15 3\n", Columns({"Age"}),
+         "Depth Ice Age age_2\n5 2 NA\n15 3 NA\n", {},
+         {"line 2: warning: this first data row has 2 cells, the header 3: a name in the header may hold the "
+          "delimiter (a space); give the columns by number, or the delimiter with --delimiter"}},
+        {"header_wider_than_a_later_row_only", "depth,x,note\n5,1,a\n15,2\n", depth,
+         "depth,x,note,age\n5,1,a,500.000000\n15,2,2000.000000\n"},
+        {"no_value_in_the_range_of_either_column", "id,top,bottom\na,500,NA\nb,600,-3\nc,x,\n",
+         Columns({"top", "3"}), "id,top,bottom,age,age_2\na,500,NA,NA,NA\nb,600,-3,NA,NA\nc,x,,NA,NA\n",
+         {"line 4, column \"top\": \"x\" is not a number"},
+         {"warning: no value of column \"top\" lies within the model's range: the column holds 500 to 600, "
+          "the model 0 to 20; is it in another unit?",
+          "warning: no value of column \"bottom\" lies within the model's range: the column holds only -3, "
+          "the model 0 to 20; is it in another unit?"}},
+        {"one_value_in_the_range_is_enough", "depth\n500\n5\n", depth, "depth age\n500 NA\n5 500.000000\n"},
+        {"column_without_numbers_has_no_range", "depth,x\nNA,1\n,2\n", depth, "depth,x,age\nNA,1,NA\n,2,NA\n"},
         {"empty", "", depth, ""},
     };
 }
@@ -167,6 +192,7 @@ TEST(DataTableConverter, ConvertsRows)
         const TableRun run = Convert(c.input, c.options);
         EXPECT_EQ(run.output, c.expected) << c.name;
         EXPECT_EQ(run.reports, c.reports) << c.name;
+        EXPECT_EQ(run.warnings, c.warnings) << c.name;
         EXPECT_FALSE(run.error) << c.name;
     }
 }
@@ -178,6 +204,7 @@ TEST(DataTableConverter, PiecesOfEverySizeGiveTheSameOutput)
             const TableRun run = Convert(c.input, c.options, piece);
             EXPECT_EQ(run.output, c.expected) << c.name << ", pieces of " << piece;
             EXPECT_EQ(run.reports, c.reports) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(run.warnings, c.warnings) << c.name << ", pieces of " << piece;
         }
     }
 }
@@ -227,6 +254,33 @@ TEST(DataTableConverter, ColumnsThatDoNotFit)
     }
 }
 
+// Workbooks and other binary data stop the reading before any output.
+TEST(DataTableConverter, BinaryInputIsRefused)
+{
+    struct BinaryCase {
+        const char* name;
+        std::string input;
+        std::string message;
+    };
+    const std::vector<BinaryCase> cases = {
+        {"xlsx", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + "[Content_Types].xml...xl/workbook.xml",
+         "looks like a spreadsheet workbook (.xlsx); save it as CSV"},
+        {"xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10),
+         "looks like an Excel 97-2003 workbook (.xls) or another Office file; save it as CSV"},
+        {"nul_in_the_first_line", std::string("depth\0,x\n5,1\n", 13),
+         "looks like binary data, not text: it holds a NUL byte"},
+    };
+    for (const BinaryCase& c : cases) {
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+            const TableRun run = Convert(c.input, Columns({"1"}), piece);
+            ASSERT_TRUE(run.error) << c.name;
+            EXPECT_EQ(run.error->kind, DataTableErrorKind::BinaryInput) << c.name;
+            EXPECT_EQ(run.error->message, c.message) << c.name;
+            EXPECT_EQ(run.output, "") << c.name;
+        }
+    }
+}
+
 TEST(DataTableConverter, OutputFollowsEachPiece)
 {
     struct PieceCase {
@@ -248,19 +302,46 @@ TEST(DataTableConverter, OutputFollowsEachPiece)
     }
 }
 
-TEST(DataTableConverter, PointTakenAfterAThousandRowsWithoutAMark)
+// Rows that wait for the decimal mark are written with a point after a
+// thousand of them; a comma shown later still decides, with a warning.
+TEST(DataTableConverter, MarkShownAfterAThousandRowsStillDecides)
 {
-    std::string input = "id;depth\n";
-    std::string expected = "id;depth;age\n";
-    for (int k = 0; k < 1000; ++k) {
-        input += "a;5\n";
-        expected += "a;5;500.000000\n";
+    struct MarkCase {
+        const char* name;
+        std::string later;
+        std::string expected;
+        std::vector<std::string> reports;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<MarkCase> cases = {
+        {"comma", "# c\nb;1,5\nc;1.5\nd;2\n", "# c\nb;1,5;150,000000\nc;1.5;NA\nd;2;200,000000\n",
+         {"line 1005, column \"depth\": \"1.5\" is not a number"},
+         {"line 1004: warning: the first decimal mark of the table, a comma, shows only here: the new cells of the "
+          "1001 rows before it were written with a point; --decimal-comma writes them all with a comma"}},
+        {"comma_in_another_column", "b;2;0,5\n", "b;2;0,5;200,000000\n", {},
+         {"line 1002: warning: the first decimal mark of the table, a comma, shows only here: the new cells of the "
+          "1000 rows before it were written with a point; --decimal-comma writes them all with a comma"}},
+        {"point", "b;1.5\nc;1,5\n", "b;1.5;150.000000\nc;1,5;NA\n",
+         {"line 1003, column \"depth\": \"1,5\" is not a number"}, {}},
+    };
+    for (const MarkCase& c : cases) {
+        std::string input = "id;depth\n";
+        std::string expected = "id;depth;age\n";
+        for (int k = 0; k < 1000; ++k) {
+            input += "a;5\n";
+            expected += "a;5;500.000000\n";
+        }
+        if (c.name == std::string("comma")) {
+            input += "a;5\n";
+            expected += "a;5;500.000000\n";
+        }
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{5}}) {
+            const TableRun run = Convert(input + c.later, Columns({"depth"}), piece);
+            EXPECT_EQ(run.output, expected + c.expected) << c.name;
+            EXPECT_EQ(run.reports, c.reports) << c.name;
+            EXPECT_EQ(run.warnings, c.warnings) << c.name;
+        }
     }
-    input += "b;1,5\nc;1.5\n";
-    expected += "b;1,5;NA\nc;1.5;150.000000\n";
-    const TableRun run = Convert(input, Columns({"depth"}));
-    EXPECT_EQ(run.output, expected);
-    EXPECT_EQ(run.reports, std::vector<std::string>{"line 1002, column \"depth\": \"1,5\" is not a number"});
 }
 
 TEST(DataTableConverter, SeveralModelsGiveOneCellEachPerColumn)
@@ -289,7 +370,9 @@ TEST(DataTableConverter, CountsEveryCellOnce)
     EXPECT_EQ(run.summary.missing, 2u);
     EXPECT_EQ(run.summary.outside, 1u);
     EXPECT_EQ(run.summary.unreadable, 1u);
-    EXPECT_EQ(DescribeSummary(run.summary), "2 values converted, 2 missing, 1 outside the table, 1 unreadable");
+    EXPECT_EQ(run.summary.comments, 1u);
+    EXPECT_EQ(DescribeSummary(run.summary),
+              "2 values converted, 2 missing, 1 outside the table, 1 unreadable; 1 comment line passed through");
 }
 
 std::string ReadExample(const std::string& name)
@@ -351,7 +434,8 @@ TEST(DataTableConverter, ExamplesGiveTheStoredOutputs)
                 converter.Finish(output);
                 EXPECT_EQ(output, expected) << file << ", " << name << ", pieces of " << piece;
                 EXPECT_EQ(DescribeSummary(converter.Summary()),
-                          "17 values converted, 2 missing, 1 outside the table, 0 unreadable");
+                          "17 values converted, 2 missing, 1 outside the table, 0 unreadable; 4 comment lines "
+                          "passed through");
             }
         }
     }

@@ -125,6 +125,10 @@ std::vector<Case> Cases()
          "m: the model needs at least 2 rows with a depth and an age; it has 1"},
         {"short_row_is_left_out", "depth,x,age\n1,a,10\n2,b\n3,c,30\n", Options("depth", {"age"}),
          "1 3 | 10 30 ; header 1, skipped 0, left out 1 at 3, depth/age"},
+        {"workbook", std::string("PK\x03\x04\x14\0", 6) + "xl/workbook.xml", Options("depth", {"age"}),
+         "m: looks like a spreadsheet workbook (.xlsx); save it as CSV"},
+        {"nul_byte", std::string("depth,age\n1,10\n2,\0", 18), Options("depth", {"age"}),
+         "m: looks like binary data, not text: it holds a NUL byte"},
     };
 }
 

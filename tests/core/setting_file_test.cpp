@@ -83,7 +83,10 @@ const std::vector<Case>& Cases()
         {"ctrl_z_ends_the_input", "1 1\n2 2\n\x1a" "garbage;\n3 3\n", LoadStatus::Loaded, {{1, 1}, {2, 2}}},
         {"ctrl_z_inside_a_line", "1 1\n2 2\x1a" "5\n", LoadStatus::Loaded, {{1, 1}, {2, 2}}},
         {"ctrl_z_first", "\x1a" "1 1\n2 2\n", LoadStatus::TooFewRows, {}},
-        {"nul_bytes_are_plain_characters", std::string("1\0 2\n3 4\0\n", 10), LoadStatus::Loaded, {{1, 2}, {3, 4}}},
+        {"nul_byte_is_binary_input", std::string("1 2\n3 4\0\n", 9), LoadStatus::BinaryInput, {}},
+        {"workbook_with_a_ctrl_z_in_its_signature", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", LoadStatus::BinaryInput, {}},
+        {"nul_after_a_ctrl_z", std::string("1 1\n2 2\n\x1a\0", 10), LoadStatus::BinaryInput, {}},
+        {"nul_after_a_line_without_separator", std::string("1 1\nx\n2\0", 9), LoadStatus::BinaryInput, {}},
         {"invalid_utf8", "\xff\xfe 1\n2 \xc3\x28\n", LoadStatus::Loaded, {{0, 1}, {2, 0}}},
         {"full_width_space_is_no_separator", "1\xe3\x80\x80" "2\n", LoadStatus::NoSeparator, {}, 1},
         {"only_separators", "   \n\t\t\n,,,\n", LoadStatus::Loaded, {{0, 0}, {0, 0}, {0, 0}}},
@@ -106,7 +109,8 @@ TEST(ReadSettingFile, LinesAndRows)
             EXPECT_EQ(result.line, c.line);
             EXPECT_EQ(RowsOf(table), c.rows);
             EXPECT_EQ(table.m_depths.size(), table.m_ages.size());
-            const std::uint32_t points = c.status == LoadStatus::NoSeparator ? 0 : static_cast<std::uint32_t>(c.rows.size());
+            const bool failed = c.status == LoadStatus::NoSeparator || c.status == LoadStatus::BinaryInput;
+            const std::uint32_t points = failed ? 0 : static_cast<std::uint32_t>(c.rows.size());
             EXPECT_EQ(table.m_nPoints, points);
             EXPECT_FALSE(table.m_bTableLoaded);
         }
@@ -380,6 +384,8 @@ TEST(DescribeLoadFailure, SaysWhy)
     EXPECT_EQ(DescribeLoadFailure({LoadStatus::NoSeparator, 12}), "line 12 has no space, tab or comma");
     EXPECT_EQ(DescribeLoadFailure({LoadStatus::TooFewRows, 0}), "fewer than two rows");
     EXPECT_EQ(DescribeLoadFailure({LoadStatus::ReadError, 0}), "a read error before its end");
+    EXPECT_EQ(DescribeLoadFailure({LoadStatus::BinaryInput, 0, InputKind::XlsxWorkbook}),
+              "looks like a spreadsheet workbook (.xlsx); save it as CSV");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "convert_command.h"
 #include "fuzz_invariants.h"
+#include "lomarek/binary_input.h"
 #include "lomarek/data_table.h"
 #include "lomarek/shown_path.h"
 #include "lomarek/table_check.h"
@@ -129,8 +130,12 @@ TableRun ConvertWhole(std::string_view text, bool spline, bool toDepth, bool rea
             run.err += "lomarek-convert: " +
                        lomarek::DescribeUndefined(cell, lomarek::ShownPath(tablePath), first, second, "NA") + "\n";
         });
+    converter.SetWarningReport([&run](const std::string& warning) { run.err += "lomarek-convert: " + warning + "\n"; });
     const bool fits = converter.Feed(text, run.output) && (readFails || converter.Finish(run.output));
-    if (!fits) {
+    if (!fits && converter.Error()->kind == lomarek::DataTableErrorKind::BinaryInput) {
+        run.err += "lomarek-convert: standard input " + converter.Error()->message + "\n";
+        run.status = 1;
+    } else if (!fits) {
         run.err += "lomarek-convert: " + converter.Error()->message + "\n";
         run.status = converter.Error()->kind == lomarek::DataTableErrorKind::FirstLineTooLong ? 1 : 2;
     } else if (readFails) {
@@ -175,15 +180,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (dataTable) {
         const TableRun expected = ConvertWhole(values, spline, toDepth, readFails);
-        LOMAREK_FUZZ_CHECK(expected.output.starts_with(output.text));
+        // Binary data may show its NUL byte in a later piece, after the lines
+        // of the text before it went out.
+        const bool binary =
+            lomarek::IsBinary(lomarek::RecognizeInput(values.substr(0, lomarek::kRecognitionWindow)));
+        const TableRun beforeNul =
+            binary ? ConvertWhole(values.substr(0, values.find('\0')), spline, toDepth, true) : expected;
+        LOMAREK_FUZZ_CHECK(beforeNul.output.starts_with(output.text));
         if (output.failed) {
             LOMAREK_FUZZ_CHECK(status == 1);
             LOMAREK_FUZZ_CHECK(err.str().ends_with("lomarek-convert: cannot write the output: No space left on device\n"));
         } else {
-            LOMAREK_FUZZ_CHECK(status == expected.status);
-            LOMAREK_FUZZ_CHECK(err.str() == expected.err);
-            // A table that does not fit stops the output before the piece it was found in.
-            LOMAREK_FUZZ_CHECK(expected.status == 2 || output.text == expected.output);
+            // Before a late NUL byte, the lines that went out may have had
+            // unreadable cells, or the columns may not have fit.
+            const bool stoppedBefore = binary && (status == 2 || err.str().find("first line of the table") != std::string::npos);
+            LOMAREK_FUZZ_CHECK(stoppedBefore || status == expected.status);
+            LOMAREK_FUZZ_CHECK(stoppedBefore || (binary ? err.str().ends_with(expected.err) : err.str() == expected.err));
+            // A table that does not fit, or a NUL byte, stops the output before the piece it was found in.
+            LOMAREK_FUZZ_CHECK(expected.status == 2 || binary || output.text == expected.output);
         }
         return 0;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_invariants.h"
+#include "lomarek/binary_input.h"
 #include "lomarek/decimal.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/table_check.h"
@@ -24,11 +25,15 @@ struct Reference {
     std::vector<std::uint64_t> dataLines;
 };
 
-// The text up to the first 0x1A, cut at every LF with the CR before it
+// Nothing for binary input; else the text up to the first 0x1A, cut at every LF with the CR before it
 // dropped; each data line split at its first space, else tab, else comma.
 Reference ReadByReference(std::string_view text)
 {
     Reference reference;
+    if (lomarek::IsBinary(lomarek::RecognizeInput(text.substr(0, lomarek::kRecognitionWindow)))) {
+        reference.status = lomarek::LoadStatus::BinaryInput;
+        return reference;
+    }
     text = text.substr(0, text.find('\x1a'));
     std::uint64_t number = 0;
     while (!text.empty()) {
@@ -99,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case lomarek::LoadStatus::NoSeparator:
         LOMAREK_FUZZ_CHECK(whole.m_nPoints == 0 && result.line >= 1);
+        break;
+    case lomarek::LoadStatus::BinaryInput:
+        LOMAREK_FUZZ_CHECK(whole.m_nPoints == 0 && whole.m_depths.empty());
         break;
     default:
         LOMAREK_FUZZ_CHECK(false);

@@ -37,15 +37,23 @@ struct DataTableOptions {
     std::vector<std::string> naTokens;
     Delimiter delimiter = Delimiter::Auto;
     // Forces the decimal comma. Without it a semicolon table's first row that
-    // shows a decimal mark decides (its chosen cells first); rows before it
-    // wait, up to 1000 of them, after which the point is taken.
+    // shows a decimal mark decides (its chosen cells first), however far down.
+    // Rows before it wait, up to 1000 of them or maxRecordBytes; beyond that
+    // their new cells are written with a point, and a comma shown later gives
+    // a warning that says so.
     bool decimalComma = false;
     // A record (a line, or several when a quoted cell holds line breaks) is
     // held whole up to this size; a longer one is passed through unread.
     std::size_t maxRecordBytes = std::size_t{1} << 20;
 };
 
-enum class DataTableErrorKind { UnknownColumn, AmbiguousColumn, NoSuchColumnNumber, FirstLineTooLong };
+enum class DataTableErrorKind {
+    UnknownColumn,
+    AmbiguousColumn,
+    NoSuchColumnNumber,
+    FirstLineTooLong,
+    BinaryInput, // a spreadsheet workbook or other binary data; the message follows the input's name
+};
 
 // A table the options do not fit; message is the text to show the user.
 struct DataTableError {
@@ -91,11 +99,13 @@ struct DataTableSummary {
     // Through an ensemble: covered by only some members, written missing.
     std::optional<std::uint64_t> partly;
     std::uint64_t undefined = 0; // numbers the arithmetic converts to no finite value
+    std::uint64_t comments = 0;  // comment lines, passed through without new cells
 };
 
 // "120 values converted, 3 missing, 1 outside the table, 0 unreadable", with
-// ", 2 partly covered" after "missing" through an ensemble, and ", 2 undefined"
-// at the end when there are such cells.
+// ", 2 partly covered" after "missing" through an ensemble, ", 2 undefined"
+// at the end when there are such cells, and "; 4 comment lines passed
+// through" when there are any.
 std::string DescribeSummary(const DataTableSummary& summary);
 
 // Adds converted columns to a delimited data table while keeping every
@@ -116,6 +126,9 @@ class DataTableConverter {
 public:
     using UnreadableReport = std::function<void(const UnreadableCell&)>;
     using UndefinedReport = std::function<void(const UndefinedCell&)>;
+    // Something the output alone does not show; the text begins "line N:
+    // warning: " or, for the whole table, "warning: ".
+    using WarningReport = std::function<void(const std::string&)>;
 
     // X, Y: the source and target columns, n >= 2 entries each; they must
     // outlive the converter unchanged. options.columns must not be empty. A
@@ -150,6 +163,12 @@ public:
     ~DataTableConverter();
     DataTableConverter(const DataTableConverter&) = delete;
     DataTableConverter& operator=(const DataTableConverter&) = delete;
+
+    // Where warnings go: a first data row with fewer cells than the header; a
+    // decimal comma that shows only after rows were written with a point; a
+    // converted column none of whose values lies in the source column's range
+    // (at Finish).
+    void SetWarningReport(WarningReport report);
 
     // Appends the output of every record that ends inside bytes. Returns
     // false, and ignores all further input, once the table does not fit the

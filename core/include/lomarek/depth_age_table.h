@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lomarek/binary_input.h"
 #include "lomarek/byte_source.h"
 
 namespace lomarek {
@@ -26,12 +27,15 @@ enum class LoadStatus {
     ReadError,
     TooManyRows,
     OutOfMemory,
+    BinaryInput, // a spreadsheet workbook or other binary data
 };
 
 struct LoadResult {
     LoadStatus status = LoadStatus::CannotOpen;
     // The 1-based line that has no separator, for LoadStatus::NoSeparator.
     std::uint64_t line = 0;
+    // What the file looks like, for LoadStatus::BinaryInput.
+    InputKind binary = InputKind::Text;
 
     bool ok() const { return status == LoadStatus::Loaded; }
 };
