@@ -112,7 +112,11 @@ counted <- function(count, thing) {
 
 #' @export
 as.data.frame.lomarek_table <- function(x, ...) {
-  data.frame(depth = x$depths, age = x$ages)
+  if (is.null(x$age_errors)) {
+    data.frame(depth = x$depths, age = x$ages)
+  } else {
+    data.frame(depth = x$depths, age = x$ages, age_error = x$age_errors)
+  }
 }
 
 #' Print a depth-age table

@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/model_table.h"
 #include "lomarek/table_check.h"
 
 namespace {
@@ -84,7 +86,74 @@ std::string SummaryReport(const std::string& name, lomarek::TableCheck check)
     return lomarek::FormatCheckReport(name, check);
 }
 
+lomarek::Delimiter DelimiterNamed(const std::string& name)
+{
+    if (name == "auto")
+        return lomarek::Delimiter::Auto;
+    if (name == "comma")
+        return lomarek::Delimiter::Comma;
+    if (name == "semicolon")
+        return lomarek::Delimiter::Semicolon;
+    if (name == "tab")
+        return lomarek::Delimiter::Tab;
+    if (name == "space")
+        return lomarek::Delimiter::Space;
+    Rcpp::stop("delimiter must be \"auto\", \"comma\", \"semicolon\", \"tab\" or \"space\"");
+}
+
+// R's NA where the core has a NaN, for every NaN.
+Rcpp::NumericVector WithNA(const std::vector<double>& values)
+{
+    Rcpp::NumericVector result(values.begin(), values.end());
+    for (double& value : result)
+        if (ISNAN(value))
+            value = NA_REAL;
+    return result;
+}
+
 } // namespace
+
+// An age model read from the columns of a delimited table, as
+// lomarek-convert --table-depth/--table-age reads it; shown in messages as
+// name. On failure only error ("NAME:LINE: why"); else the columns and the
+// reader's notes, each empty when there is nothing to say.
+// [[Rcpp::export(name = ".read_age_model")]]
+Rcpp::List ReadAgeModel(std::string path, std::string name, std::string depth, std::string age,
+                        std::string ageError, double headerLine, std::string delimiter, bool decimalComma,
+                        std::vector<std::string> naTokens, double depthScale, double ageScale)
+{
+    lomarek::ModelTableOptions options;
+    options.depthColumn = depth;
+    options.ageColumns = {age};
+    options.ageErrorColumn = ageError;
+    options.headerLine = static_cast<std::uint64_t>(headerLine);
+    options.delimiter = DelimiterNamed(delimiter);
+    options.decimalComma = decimalComma;
+    options.naTokens = std::move(naTokens);
+    options.depthScale = depthScale;
+    options.ageScale = ageScale;
+    const lomarek::ModelTableResult read = lomarek::ReadModelTableFile(path, options);
+    if (!read.ok())
+        return Rcpp::List::create(Rcpp::Named("error") = Rcpp::String(
+                                      lomarek::DescribeModelTableError(name, *read.error), CE_UTF8));
+    const lomarek::ModelTable& model = read.model;
+    // The one note of the converter, cut in two: skipped lines are the
+    // file's preamble, left-out rows are tie points not taken.
+    lomarek::ModelTable skippedOnly;
+    skippedOnly.headerLine = model.headerLine;
+    skippedOnly.skippedLines = model.skippedLines;
+    lomarek::ModelTable leftOutOnly;
+    leftOutOnly.leftOutRows = model.leftOutRows;
+    leftOutOnly.firstLeftOutLine = model.firstLeftOutLine;
+    Rcpp::List result = Rcpp::List::create(
+        Rcpp::Named("error") = "", Rcpp::Named("depths") = Rcpp::NumericVector(model.depths.begin(), model.depths.end()),
+        Rcpp::Named("ages") = Rcpp::NumericVector(model.ages.front().begin(), model.ages.front().end()),
+        Rcpp::Named("skipped") = Rcpp::String(lomarek::DescribeModelTableNote(skippedOnly), CE_UTF8),
+        Rcpp::Named("left_out") = Rcpp::String(lomarek::DescribeModelTableNote(leftOutOnly), CE_UTF8));
+    if (!ageError.empty())
+        result["age_errors"] = WithNA(model.ageErrors);
+    return result;
+}
 
 // The values converted from one column of the table to the other, with the
 // input's names and dimensions. NA and NaN inputs come back as they are;
