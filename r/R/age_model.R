@@ -81,7 +81,8 @@ read_age_model <- function(path, depth, age, age_error = NULL, header = NULL, de
   read <- .read_age_model(file, path, depth, age, age_error, header, delimiter, isTRUE(decimal_comma),
                           enc2utf8(na), depth_scale, age_scale)
   if (nzchar(read$error)) {
-    fail(call, read$error)
+    # The core's hints name the converter's option; here it is an argument.
+    fail(call, gsub("--table-header N", "header = N", read$error, fixed = TRUE))
   }
   if (nzchar(read$skipped)) {
     message(simpleMessage(paste0(path, ": ", read$skipped, "\n"), call))
