@@ -23,7 +23,8 @@
 #'   one match without regard to case, trimmed) or a column number from 1.
 #' @param age_error `NULL`, or the column of each age's 1-sigma error, in the
 #'   age's unit (multiplied by `age_scale` too). A row without an error is
-#'   kept, with `NA` for its error.
+#'   kept, with `NA` for its error; [age_quantiles()] draws ensembles from
+#'   the errors.
 #' @param header `NULL` to find the header as above, or its line number, for
 #'   names that cannot be matched (in a space-aligned file, names holding
 #'   spaces: give column numbers then).
@@ -91,7 +92,10 @@ read_age_model <- function(path, depth, age, age_error = NULL, header = NULL, de
     warning(simpleWarning(paste0(path, ": ", read$left_out), call))
   }
   table <- new_lomarek_table(read$depths, read$ages, path)
-  table$age_errors <- read$age_errors
+  if (!is.null(read$age_errors)) {
+    table$age_errors <- read$age_errors
+    attr(table, "lines") <- read$lines
+  }
   table
 }
 

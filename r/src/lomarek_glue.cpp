@@ -132,6 +132,8 @@ Rcpp::List ReadAgeModel(std::string path, std::string name, std::string depth, s
     options.naTokens = std::move(naTokens);
     options.depthScale = depthScale;
     options.ageScale = ageScale;
+    // An ensemble names a row without an age error by its line.
+    options.rowLines = !ageError.empty();
     const lomarek::ModelTableResult read = lomarek::ReadModelTableFile(path, options);
     if (!read.ok())
         return Rcpp::List::create(Rcpp::Named("error") = Rcpp::String(
@@ -150,8 +152,10 @@ Rcpp::List ReadAgeModel(std::string path, std::string name, std::string depth, s
         Rcpp::Named("ages") = Rcpp::NumericVector(model.ages.front().begin(), model.ages.front().end()),
         Rcpp::Named("skipped") = Rcpp::String(lomarek::DescribeModelTableNote(skippedOnly), CE_UTF8),
         Rcpp::Named("left_out") = Rcpp::String(lomarek::DescribeModelTableNote(leftOutOnly), CE_UTF8));
-    if (!ageError.empty())
+    if (!ageError.empty()) {
         result["age_errors"] = WithNA(model.ageErrors);
+        result["lines"] = Rcpp::NumericVector(model.rowLines.begin(), model.rowLines.end());
+    }
     return result;
 }
 
@@ -246,3 +250,4 @@ Rcpp::List CheckSettingFile(std::string path, std::string name, std::string meth
                                                        Rcpp::Named("largest") = NA_REAL);
     return result;
 }
+

@@ -131,3 +131,15 @@ for (case in bad_arguments) {
     expect_error(do.call(read_age_model, c(list(path), case$args)), case$message, fixed = TRUE)
   })
 }
+
+test_that("lomarek_table keeps age errors, sorted with their rows, and refuses them of another length", {
+  model <- lomarek_table(c(20, 0, 10), c(3000, 0, 1000), sort = TRUE, age_errors = c(30L, NA, 10L))
+  expect_identical(model$age_errors, c(NA, 10, 30))
+  expect_identical(as.data.frame(model), data.frame(depth = c(0, 10, 20), age = c(0, 1000, 3000),
+                                                    age_error = c(NA, 10, 30)))
+  expect_null(lomarek_table(c(0, 1), c(0, 1))$age_errors)
+  expect_error(lomarek_table(c(0, 1), c(0, 1), age_errors = 1), "ages and age_errors differ in length: 2 and 1",
+               fixed = TRUE)
+  expect_error(lomarek_table(c(0, 1), c(0, 1), age_errors = c("1", "2")),
+               "age_errors must be a numeric vector, not character", fixed = TRUE)
+})
