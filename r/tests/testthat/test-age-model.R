@@ -1,12 +1,6 @@
 # Age models read by column: the converter's reader, its messages, and the
 # converter's numbers through the bundled model files.
 
-examples <- function(name) {
-  dir <- Sys.getenv("LOMAREK_EXAMPLES")
-  skip_if(dir == "", "LOMAREK_EXAMPLES does not name the bundled examples")
-  file.path(dir, name)
-}
-
 bundled_models <- list(
   list(name = "a model output, depths in cm, columns named",
        file = "lk07-age-model.txt", args = list(depth = "depth", age = "median", depth_scale = 0.01),
