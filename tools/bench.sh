@@ -17,6 +17,10 @@ if [[ -x "$build/bench/window_bench" ]]; then
   for lines in 100000 1000000; do
     "${run[@]}" "$build/bench/window_bench" --benchmark_filter="/lines:$lines/"
   done
+  # Typing into a million lines, then the same with Qt's accessibility on.
+  "${run[@]}" "$build/bench/window_bench" --benchmark_filter="BM_Type|BM_Undo"
+  "$(dirname "$0")/../tests/ui/on_accessibility_bus.sh" "${run[@]}" "$build/bench/window_bench" \
+    --benchmark_filter="BM_TypeDigit|BM_Undo" || true
 fi
 
 work=$(mktemp -d)
@@ -88,3 +92,6 @@ python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [[ -n "$python" && -d "$build/python/lomarek" ]]; then
   PYTHONPATH="$build/python" "$python" "$(dirname "$0")/../bench/python_bench.py"
 fi
+
+# Ensemble quantiles beside the NumPy way, with NumPy from Debian's interpreter.
+/usr/bin/python3 "$(dirname "$0")/../bench/ensemble_bench.py" "$build"

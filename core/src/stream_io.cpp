@@ -9,6 +9,8 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+
+#include "wide_path.h"
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -93,12 +95,30 @@ OpenedInput OpenInputFile(const std::string& path)
 {
     OpenedInput opened;
     int fd = -1;
-    if (_sopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) {
+    if (_wsopen_s(&fd, Widen(path).c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) {
         opened.error = Reason(errno);
         return opened;
     }
     opened.stream = std::make_unique<DescriptorInput>(fd, true);
     return opened;
+}
+
+OpenedOutput CreateOutputFile(const std::string& path)
+{
+    OpenedOutput opened;
+    int fd = -1;
+    if (_sopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) {
+        opened.error = Reason(errno);
+        return opened;
+    }
+    opened.sink = std::make_unique<DescriptorOutput>(fd, true);
+    return opened;
+}
+
+DescriptorOutput::~DescriptorOutput()
+{
+    if (m_owned)
+        _close(m_fd);
 }
 
 #else
@@ -117,7 +137,7 @@ std::ptrdiff_t DescriptorInput::Read(char* buffer, std::size_t size)
             return count;
         if (errno == EINTR)
             continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(m_fd, POLLIN))
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && m_whenEmpty == WhenEmpty::Wait && WaitFor(m_fd, POLLIN))
             continue;
         m_error = errno;
         return -1;
@@ -169,6 +189,31 @@ OpenedInput OpenInputFile(const std::string& path)
     }
     opened.stream = std::make_unique<DescriptorInput>(fd, true);
     return opened;
+}
+
+OpenedOutput CreateOutputFile(const std::string& path)
+{
+    OpenedOutput opened;
+    if (path.find('\0') != std::string::npos) {
+        opened.error = Reason(ENOENT);
+        return opened;
+    }
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        opened.error = Reason(errno);
+        return opened;
+    }
+    opened.sink = std::make_unique<DescriptorOutput>(fd, true);
+    return opened;
+}
+
+DescriptorOutput::~DescriptorOutput()
+{
+    if (m_owned)
+        ::close(m_fd);
 }
 
 #endif

@@ -46,12 +46,18 @@ struct OpenedInput {
 using InputOpener = std::function<OpenedInput(const std::string& path)>;
 
 // A descriptor read with single system calls, so that a pipe's lines are
-// answered as they arrive. Interrupted reads are repeated, and a descriptor
-// left non-blocking is waited on rather than taken for ended.
+// answered as they arrive. Interrupted reads are repeated. A descriptor left
+// non-blocking is waited on rather than taken for ended, unless the stream
+// is made to fail instead (for files opened non-blocking on purpose, which
+// must never hang the reader).
 class DescriptorInput final : public InputStream {
 public:
+    enum class WhenEmpty { Wait, Fail };
     // owned: the descriptor is closed with the stream.
-    DescriptorInput(int fd, bool owned) : m_fd(fd), m_owned(owned) {}
+    DescriptorInput(int fd, bool owned, WhenEmpty whenEmpty = WhenEmpty::Wait)
+        : m_fd(fd), m_owned(owned), m_whenEmpty(whenEmpty)
+    {
+    }
     ~DescriptorInput() override;
     DescriptorInput(const DescriptorInput&) = delete;
     DescriptorInput& operator=(const DescriptorInput&) = delete;
@@ -63,24 +69,38 @@ public:
 private:
     int m_fd;
     bool m_owned;
+    WhenEmpty m_whenEmpty;
     int m_error = 0;
 };
 
 // A descriptor written in full, waiting where it is non-blocking.
 class DescriptorOutput final : public OutputSink {
 public:
-    explicit DescriptorOutput(int fd) : m_fd(fd) {}
+    // owned: the descriptor is closed with the sink.
+    explicit DescriptorOutput(int fd, bool owned = false) : m_fd(fd), m_owned(owned) {}
+    ~DescriptorOutput() override;
+    DescriptorOutput(const DescriptorOutput&) = delete;
+    DescriptorOutput& operator=(const DescriptorOutput&) = delete;
     bool Write(std::string_view bytes) override;
     std::string ErrorText() const override;
     std::optional<FileIdentity> Identity() const override;
 
 private:
     int m_fd;
+    bool m_owned;
     int m_error = 0;
 };
 
 // Opens a path for reading whatever it names; what it cannot be read as shows
 // at the first read ("Is a directory").
 OpenedInput OpenInputFile(const std::string& path);
+
+struct OpenedOutput {
+    std::unique_ptr<OutputSink> sink; // empty when the open failed
+    std::string error;                // why it failed
+};
+
+// Creates or empties the file at path for writing.
+OpenedOutput CreateOutputFile(const std::string& path);
 
 } // namespace lomarek
