@@ -23,7 +23,7 @@
 #'   one match without regard to case, trimmed) or a column number from 1.
 #' @param age_error `NULL`, or the column of each age's 1-sigma error, in the
 #'   age's unit (multiplied by `age_scale` too). A row without an error is
-#'   kept, with `NA` for its error; `age_quantiles()` draws ensembles from
+#'   kept, with `NA` for its error; [age_quantiles()] draws ensembles from
 #'   the errors.
 #' @param header `NULL` to find the header as above, or its line number, for
 #'   names that cannot be matched (in a space-aligned file, names holding

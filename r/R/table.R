@@ -16,7 +16,7 @@
 #'   does; `TRUE` orders them by depth, rows of equal depth in the order
 #'   given.
 #' @param age_errors `NULL`, or a numeric vector of the 1-sigma error of
-#'   each age, as long as `ages`, for `age_quantiles()`; `NA` for a row
+#'   each age, as long as `ages`, for [age_quantiles()]; `NA` for a row
 #'   without one.
 #' @return A `lomarek_table`: a list of the double vectors `depths` and
 #'   `ages` (and `age_errors` when given). [as.data.frame()] gives its

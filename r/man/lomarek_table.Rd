@@ -16,7 +16,7 @@ does; \code{TRUE} orders them by depth, rows of equal depth in the order
 given.}
 
 \item{age_errors}{\code{NULL}, or a numeric vector of the 1-sigma error of
-each age, as long as \code{ages}, for \code{age_quantiles()}; \code{NA} for a row
+each age, as long as \code{ages}, for \code{\link[=age_quantiles]{age_quantiles()}}; \code{NA} for a row
 without one.}
 }
 \value{

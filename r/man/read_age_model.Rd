@@ -25,7 +25,7 @@ one match without regard to case, trimmed) or a column number from 1.}
 
 \item{age_error}{\code{NULL}, or the column of each age's 1-sigma error, in the
 age's unit (multiplied by \code{age_scale} too). A row without an error is
-kept, with \code{NA} for its error; \code{age_quantiles()} draws ensembles from
+kept, with \code{NA} for its error; \code{\link[=age_quantiles]{age_quantiles()}} draws ensembles from
 the errors.}
 
 \item{header}{\code{NULL} to find the header as above, or its line number, for

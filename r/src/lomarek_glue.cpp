@@ -5,6 +5,7 @@
 // new core features get an entry point here and a wrapper there.
 #include <Rcpp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/ensemble.h"
 #include "lomarek/model_table.h"
 #include "lomarek/table_check.h"
 
@@ -251,3 +253,65 @@ Rcpp::List CheckSettingFile(std::string path, std::string name, std::string meth
     return result;
 }
 
+// The quantiles of the values converted through an ensemble drawn from the
+// table and the 1-sigma errors of its ages, as lomarek-convert --ensemble
+// draws and reduces it: a matrix of a row per value and a column per
+// percent. NA and NaN inputs give their input in every column; values that
+// not every member converts give NA (unless extend). first_outside is the
+// 1-based index of the first of these, 0 when there is none; draw_failure
+// says why no ensemble could be drawn, empty when it was. The R function
+// checks the errors first.
+// [[Rcpp::export(name = ".ensemble_quantiles")]]
+Rcpp::List EnsembleQuantiles(SEXP depths, SEXP ages, SEXP errors, SEXP values, bool toAge, std::string method,
+                             bool extend, std::vector<double> percents, double members, double seed,
+                             bool keepReversals)
+{
+    const Columns table = TableColumns(depths, ages);
+    if (TYPEOF(errors) != REALSXP || XLENGTH(errors) != table.rows)
+        Rcpp::stop("the table's age errors must be a double vector as long as its ages");
+    if (TYPEOF(values) != REALSXP)
+        Rcpp::stop("the values must be a double vector");
+    const Interpolation interpolation = MethodNamed(method);
+    lomarek::EnsembleSettings settings;
+    settings.members = static_cast<std::uint32_t>(members);
+    settings.seed = static_cast<std::uint64_t>(seed);
+    settings.reversals = keepReversals ? lomarek::Reversals::Keep : lomarek::Reversals::Redraw;
+    std::vector<double> memberAges;
+    lomarek::DrawFailure failure;
+    if (!lomarek::DrawAgeModels(table.depths, table.ages, REAL(errors), table.rows, settings, memberAges, &failure))
+        return Rcpp::List::create(Rcpp::Named("draw_failure") = lomarek::DescribeDrawFailure(failure));
+    const lomarek::EnsembleConverter converter(interpolation,
+                                               toAge ? lomarek::Direction::ToAge : lomarek::Direction::ToDepth,
+                                               table.depths, memberAges.data(), table.rows, settings.members,
+                                               extend ? Outside::Extend : Outside::Reject);
+    memberAges = std::vector<double>();
+
+    const R_xlen_t count = XLENGTH(values);
+    const auto q = static_cast<R_xlen_t>(percents.size());
+    Rcpp::NumericMatrix result(Rcpp::no_init(count, q));
+    const double* xs = REAL(values);
+    double* const out = result.begin();
+    // The core gives the quantiles value by value, R's matrix holds them
+    // column by column: a chunk at a time goes through a buffer.
+    const R_xlen_t chunk = std::min(count, kChunk);
+    std::vector<double> quantiles(static_cast<std::size_t>(chunk * q));
+    std::vector<lomarek::Coverage> coverage(static_cast<std::size_t>(chunk));
+    R_xlen_t firstOutside = 0;
+    for (R_xlen_t start = 0; start < count; start += kChunk) {
+        Rcpp::checkUserInterrupt();
+        const R_xlen_t size = std::min(count - start, kChunk);
+        converter.Convert(xs + start, static_cast<std::size_t>(size), percents.data(), percents.size(),
+                          quantiles.data(), coverage.data());
+        for (R_xlen_t k = 0; k < size; ++k) {
+            const double x = xs[start + k];
+            const bool input = ISNAN(x);
+            const bool outside = !input && coverage[k] != lomarek::Coverage::All;
+            if (outside && firstOutside == 0)
+                firstOutside = start + k + 1;
+            for (R_xlen_t j = 0; j < q; ++j)
+                out[j * count + start + k] = input ? x : outside ? NA_REAL : quantiles[k * q + j];
+        }
+    }
+    return Rcpp::List::create(Rcpp::Named("draw_failure") = "", Rcpp::Named("quantiles") = result,
+                              Rcpp::Named("first_outside") = static_cast<double>(firstOutside));
+}
