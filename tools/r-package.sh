@@ -6,7 +6,8 @@
 #   tools/r-package.sh test DIR [CONVERTER]
 #                                     installs it into DIR/library and runs its
 #                                     testthat tests; CONVERTER is lomarek-convert,
-#                                     for the tests that compare with it
+#                                     for the tests that compare with it (and the
+#                                     bundled examples/, as LOMAREK_EXAMPLES)
 #   tools/r-package.sh check DIR [CONVERTER]
 #                                     R CMD build, then R CMD check --no-manual
 #                                     on the source package DIR/lomarek_VERSION.tar.gz
@@ -93,7 +94,7 @@ stage)
 test)
   dir=$(mkdir -p "${2:?DIR}" && cd "$2" && pwd)
   install_package "$dir"
-  [[ -z "${3:-}" ]] || export LOMAREK_CONVERT=$3
+  [[ -z "${3:-}" ]] || export LOMAREK_CONVERT=$3 LOMAREK_EXAMPLES=$root/examples
   cd "$dir/lomarek/tests"
   R_LIBS="$dir/library" Rscript -e 'testthat::test_dir("testthat", package = "lomarek", load_package = "installed", stop_on_failure = TRUE)'
   ;;
@@ -101,7 +102,7 @@ check)
   dir=$(mkdir -p "${2:?DIR}" && cd "$2" && pwd)
   stage "$dir"
   compilers "$dir"
-  [[ -z "${3:-}" ]] || export LOMAREK_CONVERT=$3
+  [[ -z "${3:-}" ]] || export LOMAREK_CONVERT=$3 LOMAREK_EXAMPLES=$root/examples
   cd "$dir"
   rm -f lomarek_*.tar.gz
   R CMD build --no-build-vignettes lomarek

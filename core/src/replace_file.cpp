@@ -92,8 +92,11 @@ ReplaceResult ReplaceFile(const std::string& path, std::string_view content)
         return Result(ReplaceResult::Status::NoTemporaryFile, std::strerror(errno));
     if (exists) {
         ::fchmod(fd, info.st_mode & 07777);
-        if (::geteuid() == 0)
-            static_cast<void>(::fchown(fd, info.st_uid, info.st_gid));
+        // Owner kept where it can be, as a best effort: a cast to void does
+        // not silence glibc's warn_unused_result under _FORTIFY_SOURCE.
+        if (::geteuid() == 0) {
+            [[maybe_unused]] const int owned = ::fchown(fd, info.st_uid, info.st_gid);
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

@@ -15,8 +15,12 @@
 #' @param sort `FALSE` keeps the rows in the order given, as a setting file
 #'   does; `TRUE` orders them by depth, rows of equal depth in the order
 #'   given.
+#' @param age_errors `NULL`, or a numeric vector of the 1-sigma error of
+#'   each age, as long as `ages`, for [age_quantiles()]; `NA` for a row
+#'   without one.
 #' @return A `lomarek_table`: a list of the double vectors `depths` and
-#'   `ages`. [as.data.frame()] gives its columns `depth` and `age`.
+#'   `ages` (and `age_errors` when given). [as.data.frame()] gives its
+#'   columns `depth` and `age` (and `age_error`).
 #' @seealso [read_lomarek_table()] to read a setting file, [to_age()] and
 #'   [to_depth()] to convert.
 #' @examples
@@ -28,7 +32,7 @@
 #' # Rows in any order, put in order of depth:
 #' lomarek_table(c(20, 0, 10), c(3000, 0, 1000), sort = TRUE)
 #' @export
-lomarek_table <- function(depths, ages, sort = FALSE) {
+lomarek_table <- function(depths, ages, sort = FALSE, age_errors = NULL) {
   call <- sys.call()
   depths <- as.vector(real_values(depths, "depths", call))
   ages <- as.vector(real_values(ages, "ages", call))
@@ -51,12 +55,21 @@ lomarek_table <- function(depths, ages, sort = FALSE) {
   if (!isTRUE(sort) && !isFALSE(sort)) {
     fail(call, "sort must be TRUE or FALSE")
   }
+  if (!is.null(age_errors)) {
+    age_errors <- as.vector(real_values(age_errors, "age_errors", call))
+    if (length(age_errors) != length(ages)) {
+      fail(call, sprintf("ages and age_errors differ in length: %.0f and %.0f", length(ages), length(age_errors)))
+    }
+  }
   if (sort) {
     order <- order(depths, method = "radix")
     depths <- depths[order]
     ages <- ages[order]
+    age_errors <- age_errors[order]
   }
-  new_lomarek_table(depths, ages, NULL)
+  table <- new_lomarek_table(depths, ages, NULL)
+  table$age_errors <- age_errors
+  table
 }
 
 #' Read a depth-age setting file
@@ -112,7 +125,11 @@ counted <- function(count, thing) {
 
 #' @export
 as.data.frame.lomarek_table <- function(x, ...) {
-  data.frame(depth = x$depths, age = x$ages)
+  if (is.null(x$age_errors)) {
+    data.frame(depth = x$depths, age = x$ages)
+  } else {
+    data.frame(depth = x$depths, age = x$ages, age_error = x$age_errors)
+  }
 }
 
 #' Print a depth-age table

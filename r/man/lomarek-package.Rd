@@ -13,9 +13,12 @@ package runs the same compiled functions.
 }
 \details{
 \itemize{
-\item \code{\link[=lomarek_table]{lomarek_table()}} and \code{\link[=read_lomarek_table]{read_lomarek_table()}} make a table;
+\item \code{\link[=lomarek_table]{lomarek_table()}} and \code{\link[=read_lomarek_table]{read_lomarek_table()}} make a table, \code{\link[=read_age_model]{read_age_model()}}
+reads one from the columns of a delimited table;
 \item \code{\link[=to_age]{to_age()}} and \code{\link[=to_depth]{to_depth()}} convert numeric vectors;
-\item \code{\link[=check_table]{check_table()}} lists what in a setting file may give wrong values.
+\item \code{\link[=check_table]{check_table()}} lists what in a setting file may give wrong values;
+\item \code{\link[=age_quantiles]{age_quantiles()}} and \code{\link[=depth_quantiles]{depth_quantiles()}} give ranges through an ensemble
+of age models drawn from the errors of the tie ages.
 }
 }
 \seealso{

@@ -4,7 +4,7 @@
 \alias{lomarek_table}
 \title{A depth-age table from two vectors}
 \usage{
-lomarek_table(depths, ages, sort = FALSE)
+lomarek_table(depths, ages, sort = FALSE, age_errors = NULL)
 }
 \arguments{
 \item{depths, ages}{Numeric vectors of one length, at least two: the depths
@@ -14,10 +14,15 @@ be \code{NA}.}
 \item{sort}{\code{FALSE} keeps the rows in the order given, as a setting file
 does; \code{TRUE} orders them by depth, rows of equal depth in the order
 given.}
+
+\item{age_errors}{\code{NULL}, or a numeric vector of the 1-sigma error of
+each age, as long as \code{ages}, for \code{\link[=age_quantiles]{age_quantiles()}}; \code{NA} for a row
+without one.}
 }
 \value{
 A \code{lomarek_table}: a list of the double vectors \code{depths} and
-\code{ages}. \code{\link[=as.data.frame]{as.data.frame()}} gives its columns \code{depth} and \code{age}.
+\code{ages} (and \code{age_errors} when given). \code{\link[=as.data.frame]{as.data.frame()}} gives its
+columns \code{depth} and \code{age} (and \code{age_error}).
 }
 \description{
 Makes a table of tie points (a depth-age model) from a vector of depths

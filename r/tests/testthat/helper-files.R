@@ -14,6 +14,13 @@ converter <- function() {
   path
 }
 
+# A file of the project's examples/, named by the environment of the tests.
+examples <- function(name) {
+  dir <- Sys.getenv("LOMAREK_EXAMPLES")
+  skip_if(dir == "", "LOMAREK_EXAMPLES does not name the bundled examples")
+  file.path(dir, name)
+}
+
 # The converter's output lines and exit status.
 run_converter <- function(args) {
   output <- suppressWarnings(system2(converter(), shQuote(args), stdout = TRUE, stderr = FALSE))
