@@ -49,36 +49,42 @@ class LoadError(Exception):
     FileNotFoundError, with errno and strerror set); a file whose contents
     are refused is also a ValueError."""
 
-    def __init__(self, path, reason, findings=()):
+    def __init__(self, path, reason, findings=(), line=None):
         super().__init__(path, reason)
         self.path = path
         self.reason = reason
         #: For a strict load refused over the check's warnings: its findings.
         self.findings = list(findings)
+        #: The line to blame, for a table read by column; else None.
+        self.line = line
 
     def __str__(self):
+        if self.line is not None:
+            return f"{self.path}:{self.line}: {self.reason}"
         return f"{self.path}: {self.reason}"
 
     def __reduce__(self):
         bases = type(self).__bases__
-        return (_load_error, (bases[1] if len(bases) > 1 else Exception, self.path, self.reason, self.findings))
+        return (_load_error, (bases[1] if len(bases) > 1 else Exception, self.path, self.reason, self.findings,
+                              self.line))
 
 
 _LOAD_ERROR_CLASSES = {}
 
 
-def _load_error(kind, path, reason, findings=()):
+def _load_error(kind, path, reason, findings=(), line=None):
     """A LoadError that is also a kind (OSError subclass or ValueError)."""
     cls = _LOAD_ERROR_CLASSES.get(kind)
     if cls is None:
         cls = type("LoadError", (LoadError, kind), {"__module__": __name__, "__doc__": LoadError.__doc__})
         _LOAD_ERROR_CLASSES[kind] = cls
-    return cls(path, reason, findings)
+    return cls(path, reason, findings, line)
 
 
-def _file_error(path, name, status, reason):
+def _file_error(path, name, status, reason, with_strerror=True):
     """The LoadError for a file that cannot be opened or read, with the
-    operating system's own error where it tells one."""
+    operating system's own error where it tells one (added to reason unless
+    reason tells it already)."""
     error = None
     if status == "not regular":
         number = _errno.EISDIR if _os.path.isdir(path) else None
@@ -93,7 +99,7 @@ def _file_error(path, name, status, reason):
             pass
         kind = type(error) if error is not None else OSError
         number = error.errno if error is not None else None
-    if number is not None:
+    if number is not None and with_strerror:
         reason = f"{reason} ({_os.strerror(number)})"
     failure = _load_error(kind, name, reason)
     failure.errno = number
@@ -264,6 +270,10 @@ class Table:
     copied and sent to other processes.
     """
 
+    # The 1-sigma error of each age, read-only, NaN where a row has none; None
+    # for a table without them.
+    _age_errors = None
+
     def __init__(self, depths, ages, sort=False, order="depth"):
         if order not in _ORDERS:
             raise ValueError(f'order must be "depth" or "file", not {order!r}')
@@ -334,6 +344,66 @@ class Table:
             _warnings.warn(f"{summary}; table.check() lists {them}", TableWarning, stacklevel=2)
         return table
 
+    @classmethod
+    def read(cls, source, depth, age, header=None, delimiter=None, decimal_comma=None, na=(), depth_scale=1,
+             age_scale=1, age_error=None):
+        """Reads the model from two columns of a delimited table, as
+        lomarek-convert --table FILE --table-depth COL --table-age COL reads
+        it, bit for bit.
+
+        source: a path (str, bytes or path-like) or an open file, text or
+        binary, read from where it stands.
+        depth, age: column names (matched exactly, then as the one name
+        equal without regard to case, trimmed) or column numbers from 1.
+        header: the header's line number; None takes the first line that
+        holds the named columns, skipping any preamble before it.
+        delimiter: None (detected), or "comma", "semicolon", "tab", "space"
+        (also ",", ";", "\t", " ").
+        decimal_comma: None (detected) or True (forced).
+        na: cell texts that mean "no value" besides the empty cell, NA, NaN,
+        nan and N/A. Rows whose depth or age is missing are left out.
+        depth_scale, age_scale: factors for the columns (0.01 for cm to m,
+        1000 for ka to years).
+
+        The rows are kept in the file's order. A column that never rises but
+        falls (ages in calendar years) converts as the same table read from
+        its other end, as the converter's data tables do.
+
+        Skipped lines before the header and left-out rows are told in a
+        TableWarning. A table that gives no model raises LoadError: an
+        OSError when the file cannot be opened or read, a ValueError naming
+        FILE:LINE and the column when its contents are refused."""
+        options = _model_options(depth, age, header, delimiter, decimal_comma, na, depth_scale, age_scale,
+                                 age_error)
+        if hasattr(source, "read"):
+            data = source.read()
+            name = getattr(source, "name", None)
+            name = _os.fsdecode(name) if isinstance(name, (str, bytes)) else "<file>"
+            if isinstance(data, str):
+                data = data.encode("utf-8", "surrogateescape")
+            elif not isinstance(data, (bytes, bytearray)):
+                raise TypeError(f"the file's read() gave {type(data).__name__}, not text or bytes")
+            read = _core.read_model(None, bytes(data), **options)
+        else:
+            path = _os.fspath(source)
+            name = _os.fsdecode(path)
+            read = _core.read_model(_os.fsencode(path), None, **options)
+        status = read["status"]
+        if status == "file":
+            raise _file_error(path, name, status, read["reason"], with_strerror=False)
+        if status != "loaded":
+            raise _load_error(ValueError, name, read["reason"], line=read["line"])
+        if read["note"]:
+            _warnings.warn(f"{name}: {read['note']}", TableWarning, stacklevel=2)
+        table = cls.__new__(cls)
+        table._points = _core.TiePoints(read["depths"], read["ages"])
+        table._source = name
+        table._loaded = None
+        if read["age_errors"] is not None:
+            table._age_errors = read["age_errors"]
+            table._age_errors.flags.writeable = False
+        return table
+
     @staticmethod
     def _read(source, method, findings=True):
         """The core's load and check of a path or an open file, with a ready
@@ -361,6 +431,12 @@ class Table:
         return loaded, name
 
     @property
+    def age_errors(self):
+        """The 1-sigma error of each age (read with age_error=), read-only,
+        NaN where a row gives none; None for a table without them."""
+        return self._age_errors
+
+    @property
     def depths(self):
         """The depth column, read-only."""
         return self._points.depths
@@ -383,12 +459,15 @@ class Table:
         if not isinstance(other, Table):
             return NotImplemented
         return (_np.array_equal(self.depths, other.depths, equal_nan=True)
-                and _np.array_equal(self.ages, other.ages, equal_nan=True))
+                and _np.array_equal(self.ages, other.ages, equal_nan=True)
+                and (self._age_errors is None) == (other._age_errors is None)
+                and (self._age_errors is None or _np.array_equal(self._age_errors, other._age_errors, equal_nan=True)))
 
     __hash__ = None
 
     def __reduce__(self):
-        return (_restored, (_np.array(self.depths), _np.array(self.ages), self._source))
+        errors = None if self._age_errors is None else _np.array(self._age_errors)
+        return (_restored, (_np.array(self.depths), _np.array(self.ages), self._source, errors))
 
     def __copy__(self):
         return self
@@ -520,13 +599,68 @@ class Table:
         return _wrapped_like(values, result, "age" if to_age else "depth")
 
 
+_DELIMITERS = {None: "auto", "comma": "comma", ",": "comma", "semicolon": "semicolon", ";": "semicolon",
+               "tab": "tab", "\t": "tab", "space": "space", " ": "space"}
+
+
+def _column_text(column, what):
+    """A column as the core takes it: a name, or a number from 1 as text."""
+    if isinstance(column, (int, _np.integer)) and not isinstance(column, bool):
+        if column < 1:
+            raise ValueError(f"{what} column numbers count from 1, not {column}")
+        return str(int(column))
+    if isinstance(column, str):
+        if not column:
+            raise ValueError(f"{what} must name a column, not ''")
+        return column
+    raise TypeError(f"{what} must be a column name or a number from 1, not {type(column).__name__}")
+
+
+def _scale(value, what):
+    if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
+        raise TypeError(f"{what} must be a number, not {type(value).__name__}")
+    value = float(value)
+    if value == 0 or not _np.isfinite(value):
+        raise ValueError(f"{what} must be a finite number other than 0, not {value!r}")
+    return value
+
+
+def _model_options(depth, age, header, delimiter, decimal_comma, na, depth_scale, age_scale, age_error):
+    """Table.read's arguments, checked, as the core's options."""
+    if header is None:
+        line = 0
+    elif isinstance(header, (int, _np.integer)) and not isinstance(header, bool) and 1 <= header <= 0xFFFFFFFF:
+        line = int(header)
+    else:
+        raise ValueError(f"header must be None or a line number from 1, not {header!r}")
+    if not isinstance(delimiter, (str, type(None))) or delimiter not in _DELIMITERS:
+        raise ValueError('delimiter must be None, "comma", "semicolon", "tab" or "space" (or ",", ";", "\\t", " "), '
+                         f"not {delimiter!r}")
+    if decimal_comma not in (None, True) or isinstance(decimal_comma, int) and not isinstance(decimal_comma, bool):
+        raise ValueError("decimal_comma must be None (detected) or True (forced), not "
+                         f"{decimal_comma!r}; a period is the decimal mark wherever no comma is detected")
+    if isinstance(na, str):
+        na = (na,)
+    na = list(na)
+    for token in na:
+        if not isinstance(token, str):
+            raise TypeError(f"na must be texts, not {type(token).__name__}")
+    return {"depth": _column_text(depth, "depth"), "age": _column_text(age, "age"),
+            "age_error": "" if age_error is None else _column_text(age_error, "age_error"), "header": line,
+            "delimiter": _DELIMITERS[delimiter], "decimal_comma": bool(decimal_comma), "na": na,
+            "depth_scale": _scale(depth_scale, "depth_scale"), "age_scale": _scale(age_scale, "age_scale")}
+
+
 def _method_text(method):
     if not isinstance(method, str) or method not in _METHOD_TEXTS:
         raise ValueError(f'method must be "linear" or "cubic spline" (or "spline", "cubic-spline"), not {method!r}')
     return "linear" if method == "linear" else "cubic spline"
 
 
-def _restored(depths, ages, source):
+def _restored(depths, ages, source, age_errors=None):
     table = Table(depths, ages, order="file")
     table._source = source
+    if age_errors is not None:
+        table._age_errors = age_errors
+        table._age_errors.flags.writeable = False
     return table

@@ -11,6 +11,8 @@ OUTSIDE: Tuple[str, str, str]
 Method = Literal["linear", "cubic spline", "spline", "cubic-spline"]
 Outside = Literal["nan", "raise", "extend"]
 Order = Literal["depth", "file"]
+Delimiter = Literal["comma", "semicolon", "tab", "space", ",", ";", "\t", " "]
+Column = Union[str, int]
 Source = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]", IO[str], IO[bytes]]
 # pandas Series and DataFrames and xarray DataArrays come back in their own type.
 Frame = TypeVar("Frame")
@@ -19,7 +21,8 @@ class LoadError(Exception):
     path: str
     reason: str
     findings: List[Finding]
-    def __init__(self, path: str, reason: str, findings: Sequence[Finding] = ...) -> None: ...
+    line: Optional[int]
+    def __init__(self, path: str, reason: str, findings: Sequence[Finding] = ..., line: Optional[int] = ...) -> None: ...
 
 class OutsideError(ValueError):
     value: float
@@ -52,6 +55,13 @@ class Table:
     def from_frame(cls, frame: Any, depth: Any = ..., age: Any = ..., dropna: bool = ..., sort: bool = ...) -> Table: ...
     @classmethod
     def load(cls, source: Source, strict: bool = ...) -> Table: ...
+    @classmethod
+    def read(cls, source: Source, depth: Column, age: Column, header: Optional[int] = ...,
+             delimiter: Optional[Delimiter] = ..., decimal_comma: Optional[Literal[True]] = ...,
+             na: Union[str, Sequence[str]] = ..., depth_scale: float = ..., age_scale: float = ...,
+             age_error: Optional[Column] = ...) -> Table: ...
+    @property
+    def age_errors(self) -> Optional[npt.NDArray[np.float64]]: ...
     @property
     def depths(self) -> npt.NDArray[np.float64]: ...
     @property

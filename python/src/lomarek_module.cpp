@@ -18,6 +18,7 @@
 #include "lomarek/byte_source.h"
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/model_table.h"
 #include "lomarek/spline.h"
 #include "lomarek/table_check.h"
 
@@ -269,6 +270,75 @@ void BindLoad(py::module_& module)
         py::arg("bytes"), py::arg("name"), py::arg("method"), py::arg("findings"));
 }
 
+Column ColumnArray(const std::vector<double>& column)
+{
+    return Column(static_cast<py::ssize_t>(column.size()), column.data());
+}
+
+// A model read by column from a path (path given) or from bytes: "loaded"
+// with its columns and the reader's note, or the failure's kind ("file" when
+// the file cannot be opened or read, else "contents"), the reader's reason and
+// the line to blame (None when no line is).
+py::dict ReadModel(const std::optional<py::bytes>& path, const std::optional<py::bytes>& bytes,
+                   const std::string& depth, const std::string& age,
+                   const std::string& ageError, std::uint64_t header, const std::string& delimiter,
+                   bool decimalComma, const std::vector<std::string>& na, double depthScale, double ageScale)
+{
+    static const std::pair<const char*, lomarek::Delimiter> kDelimiters[] = {
+        {"auto", lomarek::Delimiter::Auto},           {"comma", lomarek::Delimiter::Comma},
+        {"semicolon", lomarek::Delimiter::Semicolon}, {"tab", lomarek::Delimiter::Tab},
+        {"space", lomarek::Delimiter::Space}};
+    lomarek::ModelTableOptions options;
+    options.depthColumn = depth;
+    options.ageColumns = {age};
+    options.ageErrorColumn = ageError;
+    options.headerLine = header;
+    options.delimiter = lomarek::Delimiter::Auto;
+    for (const auto& [text, value] : kDelimiters)
+        if (delimiter == text)
+            options.delimiter = value;
+    options.decimalComma = decimalComma;
+    options.naTokens = na;
+    options.depthScale = depthScale;
+    options.ageScale = ageScale;
+
+    lomarek::ModelTableResult result;
+    {
+        const std::string pathText = path ? std::string(*path) : std::string();
+        const std::string contents = bytes ? std::string(*bytes) : std::string();
+        py::gil_scoped_release unlocked;
+        result = path ? lomarek::ReadModelTableFile(pathText, options) : lomarek::ReadModelTable(contents, options);
+    }
+    py::dict values;
+    if (result.error) {
+        const std::string& message = result.error->message;
+        const bool file = result.error->line == 0 && (message.starts_with("cannot open the table") ||
+                                                       message.starts_with("cannot read the table"));
+        values["status"] = file ? "file" : "contents";
+        values["reason"] = message;
+        values["line"] = result.error->line ? py::object(py::int_(result.error->line)) : py::object(py::none());
+        return values;
+    }
+    const lomarek::ModelTable& model = result.model;
+    if (model.depths.size() > UINT32_MAX)
+        throw py::value_error("more rows than a table can hold");
+    values["status"] = "loaded";
+    values["depths"] = ColumnArray(model.depths);
+    values["ages"] = ColumnArray(model.ages.front());
+    values["age_errors"] = ageError.empty() ? py::object(py::none()) : py::object(ColumnArray(model.ageErrors));
+    values["note"] = lomarek::DescribeModelTableNote(model);
+    values["skipped_lines"] = model.skippedLines;
+    values["left_out_rows"] = model.leftOutRows;
+    return values;
+}
+
+void BindModelTable(py::module_& module)
+{
+    module.def("read_model", &ReadModel, py::arg("path"), py::arg("bytes"), py::arg("depth"),
+               py::arg("age"), py::arg("age_error"), py::arg("header"), py::arg("delimiter"),
+               py::arg("decimal_comma"), py::arg("na"), py::arg("depth_scale"), py::arg("age_scale"));
+}
+
 } // namespace
 
 PYBIND11_MODULE(_core, module)
@@ -276,4 +346,5 @@ PYBIND11_MODULE(_core, module)
     module.doc() = "Depth-age conversion on the Lomarek core; use the lomarek package instead.";
     BindTable(module);
     BindLoad(module);
+    BindModelTable(module);
 }
