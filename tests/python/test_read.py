@@ -209,3 +209,33 @@ def test_age_errors_are_read_with_the_scale_nan_where_missing(tmp_path):
     assert table != lomarek.Table(table.depths, table.ages)
     with pytest.warns(lomarek.TableWarning, match="skipped 1 line before the first row"):
         assert lomarek.Table.read(path, depth=1, age=2, decimal_comma=True).age_errors is None
+
+
+CALENDAR = b"depth,year\n0,2000\n1,1900\n2,1800\n4,1700\n"
+# Until the core reads falling columns from their other end.
+PENDING = pytest.mark.xfail(strict=True, reason="the core does not yet read falling columns from the other end")
+
+
+@pytest.mark.parametrize(
+    "model, direction, values, outside, expected",
+    [
+        pytest.param(CALENDAR, "to_depth", [1950, 1800, 1750, 2001], "nan", [0.5, 2, 3, math.nan], marks=PENDING),
+        pytest.param(CALENDAR, "to_depth", [2100, 1650, 1850], "extend", [-1, 5, 1.5], marks=PENDING),
+        (CALENDAR, "to_age", [0.5, 3], "nan", [1950, 1750]),
+        pytest.param(b"depth,age\n3,0\n2,10\n1,20\n", "to_age", [2.5, 0.5, 3.5], "nan", [5, math.nan, math.nan], marks=PENDING),
+        (b"depth,age\n3,0\n2,10\n1,20\n", "to_age", [0.5, 3.5], "extend", [25, -5]),
+        pytest.param(b"depth,age\n0,0\n2,20\n1,30\n", "to_age", [1.5, 2.5], "extend", [15, math.nan], marks=PENDING),
+    ],
+    ids=["calendar years to depths", "calendar years extended", "calendar years from depths",
+         "depths counted upward", "depths counted upward, extended", "turning column extends nothing inside"],
+)
+def test_falling_columns_convert_as_read_from_the_other_end(tmp_path, convert_program, model, direction, values,
+                                                             outside, expected):
+    path = tmp_path / "model.csv"
+    path.write_bytes(model)
+    table = lomarek.Table.read(path, depth="depth", age=2)
+    converted = getattr(table, direction)(values, outside=outside)
+    assert np.array_equal(converted, expected, equal_nan=True), converted
+    options = ["--table-depth", "depth", "--table-age", "2"]
+    assert cells(converted) == converter_cells(convert_program, path, options, "linear", direction[3:], values,
+                                               tmp_path, None if outside == "nan" else outside)
