@@ -1,6 +1,7 @@
 import io
 import math
 import pathlib
+import pickle
 import subprocess
 import warnings
 
@@ -142,6 +143,9 @@ def test_refused_contents_are_value_errors_with_the_line_and_column(tmp_path, co
     assert f"lomarek-convert: {error}\n" == run.stderr
     if reason is not None:
         assert str(error) == reason.replace("M", str(path), 1)
+    restored = pickle.loads(pickle.dumps(error))
+    assert (type(restored).__mro__[1:], str(restored), restored.line) == (type(error).__mro__[1:], str(error),
+                                                                          error.line)
 
 
 @pytest.mark.parametrize("make, kind", [("missing", FileNotFoundError), ("folder", IsADirectoryError)],
@@ -184,8 +188,6 @@ def test_bad_options_raise_before_reading(tmp_path, keywords, error, message):
 
 
 def test_read_table_is_pickled_and_compared_as_its_columns(tmp_path):
-    import pickle
-
     path = tmp_path / "model.csv"
     path.write_bytes(b"d,a\n0,5\n2,3\n1,4\n")
     table = lomarek.Table.read(path, depth="d", age="a")
@@ -195,8 +197,6 @@ def test_read_table_is_pickled_and_compared_as_its_columns(tmp_path):
 
 
 def test_age_errors_are_read_with_the_scale_nan_where_missing(tmp_path):
-    import pickle
-
     path = tmp_path / "model.txt"
     path.write_bytes(b"depth\tage\terr\n0\t1,5\t0,1\n1\t2\t\n2\t3\t0,2\n")
     table = lomarek.Table.read(path, depth="depth", age="age", age_error="err", age_scale=1000, decimal_comma=True)
