@@ -10,7 +10,7 @@ WITH_DISPLAY = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,xvfb-run -a -s "-screen 0 1280
 FUZZ_SECONDS ?= 60
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build test run bench fuzz sanitize package package-check screenshot figure r-check r-docs clean
+.PHONY: all deps configure build test run bench fuzz sanitize windows package package-check screenshot figure r-check r-docs clean
 
 all: build
 
@@ -23,9 +23,11 @@ configure:
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Every test: the suite of the native build, then the Windows build's under Wine.
 test: deps
 	$(MAKE) build
 	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
+	$(MAKE) windows
 
 run: deps
 	$(MAKE) build
@@ -53,6 +55,18 @@ fuzz: deps
 	$(MAKE) build BUILD_DIR=build-fuzz BUILD_TYPE=RelWithDebInfo \
 	  CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ -DLOMAREK_BUILD_GUI=OFF -DLOMAREK_BUILD_PYTHON=OFF -DLOMAREK_BUILD_TESTS=OFF -DLOMAREK_BUILD_FUZZ=ON"
 	@./tools/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+# Core and lomarek-convert cross-built for 64-bit Windows with MinGW-w64, and
+# the converter's tests and the program run under Wine. The window and
+# lomarek-plot need Qt for Windows, which Debian does not have.
+WINDOWS_DIR = build-windows
+windows:
+	@./tools/install-deps.sh windows
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	  -DLOMAREK_BUILD_GUI=OFF -DLOMAREK_BUILD_PYTHON=OFF -DLOMAREK_GTEST_SOURCE=/usr/src/googletest $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target lomarek-convert windows_tests
+	@./tools/windows-check.sh $(WINDOWS_DIR)
 
 # The Debian package, built from a release build.
 package: deps
@@ -94,4 +108,4 @@ r-docs: deps
 	@./tools/r-package.sh docs
 
 clean:
-	rm -rf build-package $(BUILD_DIR) build-sanitize build-fuzz build-bench
+	rm -rf build-package $(BUILD_DIR) build-sanitize build-fuzz build-bench $(WINDOWS_DIR)

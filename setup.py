@@ -18,13 +18,12 @@ SOURCE = pathlib.Path(__file__).resolve().parent
 
 
 def project_version():
-    """The version of the project() line of the top CMakeLists.txt, which
+    """The one version of the project, the first line of VERSION, which
     CMake also writes into lomarek/_version.py."""
-    text = (SOURCE / "CMakeLists.txt").read_text(encoding="utf-8")
-    found = re.search(r"^project\(\s*Lomarek\s+VERSION\s+([0-9][0-9.]*)", text, re.MULTILINE)
-    if not found:
-        raise RuntimeError("CMakeLists.txt has no project(Lomarek VERSION ...) line")
-    return found.group(1)
+    version = (SOURCE / "VERSION").read_text(encoding="utf-8").splitlines()[0].strip()
+    if not re.fullmatch(r"[0-9]+(\.[0-9]+)*", version):
+        raise RuntimeError("VERSION does not begin with a version number")
+    return version
 
 
 def cmake_program():

@@ -1,10 +1,13 @@
 // The window on long value lists, driven as a user drives it: a paste with
-// Ctrl+V, the convert buttons in both directions with both methods, and the
-// lists shown from end to start; each timed until the window has been
-// repainted. Every result carries the peak resident memory of the process
-// while it ran, the lists that it holds included.
+// Ctrl+V, the convert buttons in both directions with both methods, the
+// lists shown from end to start, and typing into a list of a million lines
+// at its first line, halfway and at its end; each timed until the window has
+// been repainted; on an accessibility bus (tests/ui/on_accessibility_bus.sh)
+// with the reports to assistive tools. Every result of the big lists carries
+// the peak resident memory of the process while it ran, the lists included.
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -186,6 +189,75 @@ void BM_Show(benchmark::State& state)
     ReportPeakMemory(state);
 }
 
+// A million lines in the depth box, the caret at the end of the given line
+// (0 for the first, -1 for the empty line after the last).
+lomarek::ValueBox* TypingBox(std::int64_t line)
+{
+    constexpr std::int64_t kLines = 1'000'000;
+    lomarek::ValueBox* box = program->DepthBox();
+    if (box->SendScintilla(QsciScintilla::SCI_GETLINECOUNT) != kLines + 1)
+        box->Write(ListOf(kLines, 6930));
+    box->setFocus();
+    const long target = line < 0 ? kLines : static_cast<long>(line);
+    box->SendScintilla(QsciScintilla::SCI_GOTOPOS, box->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, target));
+    Repaint();
+    return box;
+}
+
+void Key(lomarek::ValueBox* box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(box, key, modifiers);
+    Repaint();
+}
+
+// A digit typed, then taken back untimed.
+void BM_TypeDigit(benchmark::State& state)
+{
+    lomarek::ValueBox* box = TypingBox(state.range(0));
+    for (auto _ : state) {
+        Key(box, Qt::Key_5);
+        state.PauseTiming();
+        Key(box, Qt::Key_Backspace);
+        state.ResumeTiming();
+    }
+}
+
+void BM_TypeReturn(benchmark::State& state)
+{
+    lomarek::ValueBox* box = TypingBox(state.range(0));
+    for (auto _ : state) {
+        Key(box, Qt::Key_Return);
+        state.PauseTiming();
+        Key(box, Qt::Key_Backspace);
+        state.ResumeTiming();
+    }
+}
+
+void BM_TypeBackSpace(benchmark::State& state)
+{
+    lomarek::ValueBox* box = TypingBox(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Key(box, Qt::Key_5);
+        state.ResumeTiming();
+        Key(box, Qt::Key_Backspace);
+    }
+}
+
+// One undo step that takes back 30 typed characters.
+void BM_UndoTyping(benchmark::State& state)
+{
+    lomarek::ValueBox* box = TypingBox(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int k = 0; k < 30; ++k)
+            QTest::keyClick(box, Qt::Key_7);
+        Repaint();
+        state.ResumeTiming();
+        Key(box, Qt::Key_Z, Qt::ControlModifier);
+    }
+}
+
 void Lines(benchmark::internal::Benchmark* b)
 {
     b->Arg(100'000)->Arg(1'000'000)->ArgName("lines")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -197,6 +269,16 @@ BENCHMARK(BM_DepthToAgeSpline)->Apply(Lines);
 BENCHMARK(BM_AgeToDepthLinear)->Apply(Lines);
 BENCHMARK(BM_AgeToDepthSpline)->Apply(Lines);
 BENCHMARK(BM_Show)->Apply(Lines);
+
+void TypingAt(benchmark::internal::Benchmark* b)
+{
+    b->Arg(0)->Arg(500'000)->Arg(-1)->ArgName("line")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+}
+
+BENCHMARK(BM_TypeDigit)->Apply(TypingAt);
+BENCHMARK(BM_TypeReturn)->Apply(TypingAt);
+BENCHMARK(BM_TypeBackSpace)->Apply(TypingAt);
+BENCHMARK(BM_UndoTyping)->Apply(TypingAt);
 
 } // namespace
 
@@ -212,6 +294,7 @@ int main(int argc, char** argv)
         program = &running;
         benchmark::RunSpecifiedBenchmarks();
         program = nullptr;
+        std::fprintf(stderr, "accessibility %s\n", QAccessible::isActive() ? "on" : "off");
     }
     benchmark::Shutdown();
     return 0;

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
@@ -13,6 +14,11 @@
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
+    // A closed pipe is a failed write like a full disk: said, with status 1,
+    // not a silent death by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 #ifdef _WIN32
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);

@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
@@ -22,6 +23,10 @@ void SevereMessagesOnly(QtMsgType type, const QMessageLogContext&, const QString
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
+    // --help into a closed pipe is a failed write: said, with status 1.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Fonts and painting need an application object, but no display: the
     // figure is drawn without OpenGL. Qt sees no arguments, so none of ours

@@ -17,6 +17,10 @@ if [[ -x "$build/bench/window_bench" ]]; then
   for lines in 100000 1000000; do
     "${run[@]}" "$build/bench/window_bench" --benchmark_filter="/lines:$lines/"
   done
+  # Typing into a million lines, then the same with Qt's accessibility on.
+  "${run[@]}" "$build/bench/window_bench" --benchmark_filter="BM_Type|BM_Undo"
+  "$(dirname "$0")/../tests/ui/on_accessibility_bus.sh" "${run[@]}" "$build/bench/window_bench" \
+    --benchmark_filter="BM_TypeDigit|BM_Undo" || true
 fi
 
 work=$(mktemp -d)

@@ -4,6 +4,7 @@
 # imports from its package.
 set -euo pipefail
 build=${1:-build-package}
+version=$(head -n 1 "$(dirname "$0")/../VERSION")
 deb=$(ls "$build"/lomarek_*.deb | head -n 1)
 echo "checking $deb"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
@@ -34,7 +35,7 @@ echo "Depends: $depends"
 for package in libqt6widgets6 libqt6openglwidgets6 libqt6svg6 libgl1-mesa-dri fonts-ipafont-gothic fonts-dejavu-core; do
   grep -q "$package" <<<"$depends" || { echo "the package does not depend on $package" >&2; exit 1; }
 done
-[[ $(dpkg-deb -f "$deb" Version) == 1.0.0.1 ]] || { echo "wrong version" >&2; exit 1; }
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || { echo "wrong version" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,7 +61,7 @@ echo "Depends: $python_depends"
 for package in python3 python3-numpy; do
   grep -qE "(^|, )$package( |,|$)" <<<"$python_depends" || { echo "the package does not depend on $package" >&2; exit 1; }
 done
-[[ $(dpkg-deb -f "$python_deb" Version) == 1.0.0.1 ]] || { echo "wrong version" >&2; exit 1; }
+[[ $(dpkg-deb -f "$python_deb" Version) == "$version" ]] || { echo "wrong version" >&2; exit 1; }
 dpkg-deb -x "$python_deb" "$work/python"
 (cd "$work" && PYTHONPATH="$work/python/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
   'import lomarek; print("lomarek", lomarek.__version__, lomarek.__file__, lomarek.Table([0, 10], [0, 100]).to_age(2.5))')

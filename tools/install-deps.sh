@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Lomarek need, and the
 # de_DE.UTF-8 locale that the locale test uses. Does nothing when all are there.
+# With the argument "windows": the MinGW-w64 cross compilers, GoogleTest's
+# sources and Wine of the Windows build instead.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  xvfb xauth fonts-ipafont-gothic fonts-dejavu-core locales time clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils appstream
-  qt6-svg-dev libqscintilla2-qt6-dev poppler-utils libxml2-utils
-  pybind11-dev python3-dev python3-pytest python3-numpy
-  r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-dplyr r-cran-roxygen2
-  python3-pandas python3-xarray python3-matplotlib python3-venv python3-pip python3-setuptools python3-wheel
-)
+if [[ ${1:-} == windows ]]; then
+  packages=(cmake make g++-mingw-w64-x86-64-posix googletest wine wine64)
+else
+  packages=(
+    build-essential cmake pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+    xvfb xauth fonts-ipafont-gothic fonts-dejavu-core locales time clang libclang-rt-14-dev
+    dbus-daemon at-spi2-core
+    dpkg-dev desktop-file-utils appstream
+    qt6-svg-dev libqscintilla2-qt6-dev poppler-utils libxml2-utils
+    pybind11-dev python3-dev python3-pytest python3-numpy
+    r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-dplyr r-cran-roxygen2
+    python3-pandas python3-xarray python3-matplotlib python3-venv python3-pip python3-setuptools python3-wheel
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -22,7 +29,7 @@ for package in "${packages[@]}"; do
 done
 
 need_locale=0
-locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
+[[ ${1:-} == windows ]] || locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
 
 if [[ ${#missing[@]} -eq 0 && $need_locale -eq 0 ]]; then
   exit 0
@@ -40,7 +47,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [[ $need_locale -eq 1 ]]; then
   echo "install-deps: generating de_DE.UTF-8"
   "${as_root[@]}" sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null

@@ -22,10 +22,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 command=${1:?usage: tools/r-package.sh stage|test|check|bench|docs|docs-check [DIR]}
 
-# The one version of the project, that of its CMake project, which CMake
+# The one version of the project, the first line of VERSION, which CMake
 # also writes into core's version.h.
-version=$(sed -n 's/^project(Lomarek VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-[[ -n "$version" ]] || { echo "r-package: no version in CMakeLists.txt" >&2; exit 1; }
+version=$(head -n 1 "$root/VERSION")
+[[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]] || { echo "r-package: VERSION does not begin with a version number" >&2; exit 1; }
 
 # Copies the file unless the copy is the same already, so that make keeps the
 # objects of unchanged sources; says whether it copied.

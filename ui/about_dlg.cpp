@@ -5,6 +5,7 @@
 
 #include "app_icon.h"
 #include "form_units.h"
+#include "lomarek/version.h"
 
 namespace lomarek {
 
@@ -23,7 +24,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowT
     const QRect iconBox = units.Map(11, 17, 20, 20);
     icon->setPixmap(LomarekIcon().pixmap(32, 32));
     icon->setGeometry(iconBox.x(), iconBox.y(), std::max(iconBox.width(), 32), std::max(iconBox.height(), 32));
-    auto* name = new QLabel(QStringLiteral("Lomarek Version 1.0"), this);
+    auto* name = new QLabel(QStringLiteral("Lomarek Version ") + QLatin1String(kShortVersion), this);
     name->setObjectName(QStringLiteral("version"));
     name->setTextFormat(Qt::PlainText);
     name->setGeometry(units.Map(40, 16, 103, 8).adjusted(0, 0, 0, 4));

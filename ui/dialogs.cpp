@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "findings_dialog.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -13,6 +15,11 @@ Dialogs& CurrentDialogs()
     static Dialogs dialogs{
         [](QWidget* parent, const QString& text) {
             QMessageBox::warning(parent, QStringLiteral("Lomarek"), text, QMessageBox::Ok);
+        },
+        [](QWidget* parent, const QString& text, const QString& informative) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Lomarek"), text, QMessageBox::Ok, parent);
+            box.setInformativeText(informative);
+            box.exec();
         },
         [](QWidget* parent, const QString& title, const QString& filter) -> std::optional<QString> {
             const QString path = QFileDialog::getOpenFileName(parent, title, QString(), filter);
@@ -39,6 +46,10 @@ Dialogs& CurrentDialogs()
                 return std::nullopt;
             return std::pair(dialog.selectedFiles().front(),
                              std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))));
+        },
+        [](QWidget* parent, const QString& report) {
+            FindingsDialog dialog(report, parent);
+            dialog.exec();
         },
     };
     return dialogs;

@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "form_units.h"
 #include "lomarek_doc.h"
@@ -61,10 +62,12 @@ bool CLomarekApp::InitInstance()
     QCoreApplication::setOrganizationName(QStringLiteral("Tessavine"));
     QCoreApplication::setApplicationName(QStringLiteral("Lomarek"));
     RegisterJapaneseFontSubstitutes();
+#ifdef __GLIBC__
     // Value lists of many megabytes come and go: blocks of that size are
     // mapped for themselves and given back when freed, so that the heap does
-    // not keep the largest list ever held.
+    // not keep the largest list ever held (other C libraries do so already).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     m_document = std::make_unique<CLomarekDoc>();
     m_document->OnNewDocument();
     m_frame = std::make_unique<CMainFrame>(m_document.get());

@@ -10,12 +10,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QToolButton>
 #include <QUrl>
 #include <QValidator>
 
@@ -29,6 +32,7 @@
 #include "form_units.h"
 #include "lomarek/plot_figure.h"
 #include "lomarek/plot_surface.h"
+#include "lomarek/shown_path.h"
 #include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
 #include "main_frame.h"
@@ -126,6 +130,39 @@ public:
     }
 };
 
+// The warning sign at the end of the path box: a button that Enter and
+// Return press as well as Space.
+class WarningButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+};
+
+// The path that a path relative to the current folder names from any folder.
+// "." steps go; ".." steps stay, since a link before one decides where it leads.
+std::string AbsolutePath(const std::string& path)
+{
+    const std::filesystem::path name(path);
+    std::error_code failed;
+    std::filesystem::path resolved = std::filesystem::current_path(failed);
+    if (path.empty() || name.is_absolute() || failed)
+        return path;
+    for (const std::filesystem::path& step : name) {
+        if (step != ".")
+            resolved /= step;
+    }
+    return resolved.string();
+}
+
 // The first local file of a drag, as from a file manager.
 std::optional<QString> DraggedFile(const QMimeData* data)
 {
@@ -155,16 +192,33 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     m_plot = plotControl->surface();
     m_plot->setObjectName(QStringLiteral("IDC_PLOT"));
     m_plot->setFocusPolicy(Qt::NoFocus);
+    std::vector<QLabel*> labels;
     for (const LabelTemplate& text : kLabels) {
         auto* label = new QLabel(QString::fromLatin1(text.text), this);
         label->setAlignment(text.alignment | Qt::AlignTop);
         label->setGeometry(units.Map(text.x, text.y, text.width, text.height));
+        labels.push_back(label);
     }
 
     m_editSettingFile = new QLineEdit(this);
     m_editSettingFile->setObjectName(QStringLiteral("IDC_SETTING_FILE"));
     m_editSettingFile->setGeometry(units.Map(77, 5, 182, 12));
     m_editSettingFile->setValidator(new FirstLineOnly(m_editSettingFile));
+    // Shown only while the loaded table has warnings; it takes the end of
+    // the box, whose text then stops short of it.
+    m_buttonWarnings = new WarningButton(m_editSettingFile);
+    m_buttonWarnings->setObjectName(QStringLiteral("IDC_TABLE_WARNINGS"));
+    m_buttonWarnings->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    m_buttonWarnings->setAutoRaise(true);
+    m_buttonWarnings->setCursor(Qt::ArrowCursor);
+    m_buttonWarnings->setFocusPolicy(Qt::StrongFocus);
+    m_buttonWarnings->setAccessibleName(QStringLiteral("Table warnings"));
+    {
+        const int side = m_editSettingFile->height() - 4;
+        m_buttonWarnings->setIconSize(QSize(side - 2, side - 2));
+        m_buttonWarnings->setGeometry(m_editSettingFile->width() - side - 2, 2, side, side);
+    }
+    m_buttonWarnings->hide();
     m_buttonBrowse = new QPushButton(QStringLiteral("..."), this);
     m_buttonBrowse->setObjectName(QStringLiteral("IDC_BROWSE"));
     m_buttonBrowse->setGeometry(units.Map(259, 5, 11, 12));
@@ -183,10 +237,16 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     m_buttonAgeToDepth->setGeometry(units.Map(194, 35, 50, 12));
     m_editDepths = MakeValueBox(this, "IDC_DEPTHS", units.Map(169, 50, 47, 167));
     m_editAges = MakeValueBox(this, "IDC_AGES", units.Map(225, 50, 47, 167));
+    // Each label names its box for assistive tools.
+    labels[0]->setBuddy(m_editSettingFile);
+    labels[1]->setBuddy(m_comboMethod);
+    labels[2]->setBuddy(m_editDepths);
+    labels[3]->setBuddy(m_editAges);
     // A focused push button is pressed by Return as well as by Space.
     for (QPushButton* button : {m_buttonBrowse, m_buttonDepthToAge, m_buttonAgeToDepth})
         button->setAutoDefault(true);
-    setTabOrder(m_editSettingFile, m_buttonBrowse);
+    setTabOrder(m_editSettingFile, m_buttonWarnings);
+    setTabOrder(m_buttonWarnings, m_buttonBrowse);
     setTabOrder(m_buttonBrowse, m_comboMethod);
     setTabOrder(m_comboMethod, m_buttonDepthToAge);
     setTabOrder(m_buttonDepthToAge, m_buttonAgeToDepth);
@@ -196,6 +256,7 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     setFixedSize(units.X(kFormWidthUnits), units.Y(kFormHeightUnits));
 
     m_plot->SetFrameSource([this] { return CurrentFrame(); });
+    m_plot->setAccessibleName(QStringLiteral("Depth-age plot"));
     m_actionCopyImage = new QAction(QStringLiteral("画像をコピー(&C)"), this);
     m_actionCopyImage->setObjectName(QStringLiteral("ID_PLOT_COPY_IMAGE"));
     m_actionSaveImage = new QAction(QStringLiteral("画像を保存(&S)..."), this);
@@ -215,6 +276,13 @@ CLomarekView::CLomarekView(QWidget* parent) : QWidget(parent)
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] { OnHelpInfo(); });
+    connect(m_buttonWarnings, &QToolButton::clicked, this, [this] { OnShowTableFindings(); });
+    auto* findings = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_W), this);
+    findings->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(findings, &QShortcut::activated, this, [this] {
+        if (m_buttonWarnings->isVisible())
+            OnShowTableFindings();
+    });
 
     // A file dropped anywhere on the form names the setting file, also where
     // a box would otherwise take the drop as text.
@@ -241,7 +309,8 @@ bool CLomarekView::eventFilter(QObject* watched, QEvent* event)
         if (!file)
             break;
         drop->acceptProposedAction();
-        SetSettingFileText(*file);
+        if (AcceptsFileName(*file))
+            SetSettingFileText(*file);
         return true;
     }
     default:
@@ -260,7 +329,7 @@ void CLomarekView::OnInitialUpdate()
     UpdateData(false);
     if (auto* frame = qobject_cast<CMainFrame*>(window()))
         frame->FitToForm();
-    InitOpenGL();
+    PlacePlotControl();
     RestoreSettings();
 }
 
@@ -314,17 +383,17 @@ void CLomarekView::OnEnUpdateSettingFile()
     UpdateData(true);
     std::error_code noSize;
     const BusyCursor busy(std::filesystem::file_size(m_strSettingFile, noSize) >= kBusyTextSize && !noSize);
-    m_table.m_bTableLoaded = LoadSettingFile();
+    m_table.m_bTableLoaded = LoadAndCheckSettingFile();
     if (m_table.m_bTableLoaded)
         UpdatePlotScales();
-    DrawPlot();
+    RequestPlotRepaint();
 }
 
 void CLomarekView::OnCbnSelchangeMethod()
 {
     UpdateData(true);
     m_strMethod = m_comboMethod->currentIndex() < 0 ? std::string() : ToMember(m_comboMethod->currentText());
-    DrawPlot();
+    RequestPlotRepaint();
 }
 
 void CLomarekView::OnBnClickedDepthToAge()
@@ -345,7 +414,7 @@ void CLomarekView::RunConvertCommand(const std::vector<double>& X, const std::ve
     try {
         UpdateData(true);
         if (!m_table.m_bTableLoaded) {
-            CurrentDialogs().warning(this, QStringLiteral("Depth-Age Setting File Error"));
+            CurrentDialogs().detailedWarning(this, QStringLiteral("Depth-Age Setting File Error"), LoadFailureText());
             return;
         }
         const BusyCursor busy(input.size() >= kBusyTextSize);
@@ -372,9 +441,10 @@ void CLomarekView::Convert(const std::vector<double>& X, const std::vector<doubl
 
 void CLomarekView::OnBnClickedBrowse()
 {
-    const std::optional<QString> chosen =
-        CurrentDialogs().openFile(this, QString(), QStringLiteral("text file(*.txt)"));
-    if (!chosen)
+    const std::optional<QString> chosen = CurrentDialogs().openFile(
+        this, QString(),
+        QStringLiteral("text file(*.txt);;table file(*.txt *.csv *.tsv *.dat *.tab);;All Files (*)"));
+    if (!chosen || !AcceptsFileName(*chosen))
         return;
     m_strSettingFile = ToMember(*chosen);
     SetSettingFileText(*chosen);
@@ -382,11 +452,71 @@ void CLomarekView::OnBnClickedBrowse()
 
 // The path box's tooltip tells what the load found; the warnings it counts
 // are the same for both methods.
-bool CLomarekView::LoadSettingFile()
+bool CLomarekView::LoadAndCheckSettingFile()
 {
     const TableCheck check = CheckSettingFile(m_strSettingFile, Interpolation::Linear, m_table, CheckDetail::Counts);
-    m_editSettingFile->setToolTip(ToControl(TableStateText(check)));
+    ShowTableState(check);
     return check.load.ok();
+}
+
+void CLomarekView::ShowTableState(const TableCheck& check)
+{
+    m_tableLoad = check.load;
+    m_tableWarnings = check.warnings;
+    m_strLoadedPath = check.load.ok() ? AbsolutePath(m_strSettingFile) : std::string();
+    const QString state = ToControl(TableStateText(check));
+    m_editSettingFile->setToolTip(state);
+    const bool warned = check.load.ok() && check.warnings > 0;
+    if (warned) {
+        m_buttonWarnings->setToolTip(
+            QStringLiteral("%1: show %2 (Alt+W)")
+                .arg(check.warnings == 1 ? QStringLiteral("1 warning") : QStringLiteral("%1 warnings").arg(check.warnings),
+                     check.warnings == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+    }
+    // A hidden sign gives back its focus, to the box it stands in.
+    if (!warned && m_buttonWarnings->hasFocus())
+        m_editSettingFile->setFocus();
+    m_buttonWarnings->setVisible(warned);
+    m_editSettingFile->setTextMargins(0, 0, warned ? m_buttonWarnings->width() + 2 : 0, 0);
+    m_plot->setAccessibleDescription(check.load.ok() ? QStringLiteral("Depth-age curve of ") + state
+                                                     : QStringLiteral("Empty: no table is loaded (%1)").arg(state));
+}
+
+QString CLomarekView::LoadFailureText() const
+{
+    if (m_strSettingFile.empty())
+        return QStringLiteral("No depth-age setting file is named.");
+    return ToControl(ShownPath(m_strSettingFile) + ": " + DescribeLoadFailure(m_tableLoad));
+}
+
+bool CLomarekView::AcceptsFileName(const QString& path)
+{
+    if (!path.contains(u'\n') && !path.contains(u'\r'))
+        return true;
+    CurrentDialogs().warning(this, QStringLiteral("%1: a file whose name holds a line break cannot be named in the "
+                                                  "Depth-Age Setting File box; rename the file.")
+                                       .arg(ToControl(ShownPath(ToMember(path)))));
+    return false;
+}
+
+// The findings are listed for the method in use, as --check with it lists
+// them. A file changed since its load is loaded again first, so that the
+// list, the plot and the sign agree.
+void CLomarekView::OnShowTableFindings()
+{
+    if (!m_table.m_bTableLoaded)
+        return;
+    const Interpolation method = InterpolationNamed(m_strMethod).value_or(Interpolation::Linear);
+    DepthAgeTable read;
+    TableCheck check = CheckSettingFile(m_strSettingFile, method, read, CheckDetail::Findings);
+    if (!check.load.ok() || check.warnings != m_tableWarnings || read.m_depths != m_table.m_depths ||
+        read.m_ages != m_table.m_ages) {
+        OnEnUpdateSettingFile();
+        if (!m_table.m_bTableLoaded || !m_buttonWarnings->isVisible())
+            return;
+        check = CheckSettingFile(m_strSettingFile, method, read, CheckDetail::Findings);
+    }
+    CurrentDialogs().findings(this, ToControl(FormatCheckReport(ShownPath(m_strSettingFile), check)));
 }
 
 void CLomarekView::UpdatePlotScales()
@@ -394,7 +524,7 @@ void CLomarekView::UpdatePlotScales()
     lomarek::UpdatePlotScales(m_table, m_scales);
 }
 
-void CLomarekView::DrawPlot()
+void CLomarekView::RequestPlotRepaint()
 {
     m_plot->update();
     // Without a table the plot is blank: there is nothing to copy or save.
@@ -456,7 +586,7 @@ PlotFrame CLomarekView::CurrentFrame() const
     return BuildPlotFrame(m_table, m_strMethod, m_scales, [this](std::string_view text) { return m_plot->TextWidth(text); });
 }
 
-void CLomarekView::InitOpenGL()
+void CLomarekView::PlacePlotControl()
 {
     // The surface makes its context when it is first shown; a second set-up
     // reuses it. Its border lies outside the 350 x 350 drawing area.
@@ -488,8 +618,10 @@ void CLomarekView::OnDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    WriteStoredSettings(ToControl(m_strMethod), ToControl(m_strSettingFile));
-    m_plot->ReleaseGL();
+    // A path that loaded is kept as the file it named, whatever folder the
+    // next start is made from.
+    WriteStoredSettings(ToControl(m_strMethod),
+                        ToControl(m_table.m_bTableLoaded ? m_strLoadedPath : m_strSettingFile));
 }
 
 QStringList CLomarekView::HelpFileCandidates()
@@ -512,7 +644,11 @@ void CLomarekView::OpenHelpFile()
             break;
         }
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    const QString manual = QFileInfo(path).absoluteFilePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) {
+        CurrentDialogs().warning(
+            this, QStringLiteral("No program to open the manual was found. The manual is %1").arg(QDir::toNativeSeparators(manual)));
+    }
 }
 
 void CLomarekView::OnHelpManual()

@@ -9,11 +9,13 @@
 #include "lomarek/depth_age_table.h"
 #include "lomarek/label_font.h"
 #include "lomarek/plot_frame.h"
+#include "lomarek/table_check.h"
 
 class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace lomarek {
 
@@ -47,11 +49,15 @@ public:
     void OnHelpManual();
     void OnHelpHomepage();
     void OnHelpInfo();
+    // The warning sign at the end of the path box (a click, Alt+W, or Enter
+    // on it): the findings of the loaded table, as lomarek-convert --check
+    // lists them.
+    void OnShowTableFindings();
     // The plot's context menu: a PNG of the plot on the clipboard, or the
     // plot saved as PNG, SVG or PDF.
     void OnCopyImage();
     void OnSaveImage();
-    // Stores the method and path and releases the plot; runs once.
+    // Stores the method and path; runs once.
     void OnDestroy();
 
     const DepthAgeTable& table() const { return m_table; }
@@ -68,10 +74,16 @@ public:
     static QStringList HelpFileCandidates();
 
 private:
-    bool LoadSettingFile();
+    // Loads the path box's file with the whole check, whose findings become
+    // the path box's tooltip; true when the table loaded.
+    bool LoadAndCheckSettingFile();
     void UpdatePlotScales();
-    void DrawPlot();
-    void InitOpenGL();
+    // Asks the surface for a repaint, and allows copy and save when a table
+    // is loaded.
+    void RequestPlotRepaint();
+    // Puts the plot control at its place on the form and shows it; the
+    // surface sets up OpenGL when it is first shown.
+    void PlacePlotControl();
     void InitLogFont();
     void RestoreSettings();
     void OpenHelpFile();
@@ -83,6 +95,14 @@ private:
     void Convert(const std::vector<double>& X, const std::vector<double>& Y, const std::string& input,
                  std::string& output);
     void SelectMethod(const std::string& method);
+    // The tooltip, the warning sign and the plot's description for what a
+    // load found.
+    void ShowTableState(const TableCheck& check);
+    // Why no table is loaded, for the message of a convert command.
+    QString LoadFailureText() const;
+    // A dropped or chosen file name that the path box can hold whole; one
+    // with a line break is refused with a message.
+    bool AcceptsFileName(const QString& path);
     double ImageScale() const;
 
     PlotSurface* m_plot;
@@ -96,6 +116,7 @@ private:
     ValueBox* m_editDepths;
     QComboBox* m_comboMethod;
     QPushButton* m_buttonBrowse;
+    QToolButton* m_buttonWarnings;
     QPushButton* m_buttonDepthToAge;
     QPushButton* m_buttonAgeToDepth;
     QAction* m_actionCopyImage;
@@ -103,6 +124,11 @@ private:
     PlotScales m_scales;
     QFont m_font;
     LabelFontDescription m_logFont;
+    LoadResult m_tableLoad;
+    std::size_t m_tableWarnings = 0;
+    // The path of the loaded table from any folder: the path box's text
+    // made absolute when it loaded.
+    std::string m_strLoadedPath;
     bool m_destroyed = false;
 };
 

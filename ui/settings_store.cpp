@@ -10,6 +10,10 @@
 #else
 #include <QStandardPaths>
 
+#include "lomarek/byte_source.h"
+#include "lomarek/replace_file.h"
+#include "lomarek/stream_io.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -54,49 +58,26 @@ void WriteStoredSettings(const QString& method, const QString& path)
 namespace {
 
 // A settings file larger than this is not one that this program wrote.
-constexpr off_t kMaxSettingsBytes = 16 << 20;
+constexpr qsizetype kMaxSettingsBytes = 16 << 20;
 
 // The whole content of a regular file, read without ever waiting: FIFOs and
 // devices are refused before they are opened, and a read that would block
 // fails.
 bool ReadRegularFile(const QByteArray& path, QByteArray& content)
 {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    const OpenedFile opened = OpenRegularFile(path.toStdString());
+    if (opened.status != OpenStatus::Opened)
         return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSettingsBytes;
     content.clear();
     char block[4096];
-    while (ok) {
-        const ssize_t count = ::read(fd, block, sizeof block);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            ok = count == 0;
-            break;
-        }
-        content.append(block, count);
-        ok = content.size() <= kMaxSettingsBytes;
-    }
-    ::close(fd);
-    return ok;
-}
-
-bool WriteAll(int fd, const QByteArray& content)
-{
-    qsizetype written = 0;
-    while (written < content.size()) {
-        const ssize_t count = ::write(fd, content.constData() + written, static_cast<std::size_t>(content.size() - written));
-        if (count < 0 && errno == EINTR)
-            continue;
+    for (;;) {
+        const std::ptrdiff_t count = opened.source->Read(block, sizeof block);
         if (count <= 0)
+            return count == 0;
+        content.append(block, static_cast<qsizetype>(count));
+        if (content.size() > kMaxSettingsBytes)
             return false;
-        written += count;
     }
-    return true;
 }
 
 // One line of the file: its text without the line end, and the line end.
@@ -263,11 +244,17 @@ QByteArray Escaped(const QString& value)
     return out;
 }
 
+// A UTF-8 byte-order mark, which QSettings skips at the start of the file.
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 // The file with both keys set in the "Settings" group: the first line of
 // each key is replaced, later ones are dropped, missing ones are added after
 // the last line of the first such group, and every other line is kept.
-QByteArray Updated(const QByteArray& content, const QString& method, const QString& path)
+QByteArray Updated(const QByteArray& fileContent, const QString& method, const QString& path)
 {
+    // A byte-order mark stays where it is, outside the first line.
+    const bool marked = fileContent.startsWith(kByteOrderMark);
+    const QByteArray content = marked ? fileContent.mid(kByteOrderMark.size()) : fileContent;
     const std::pair<QString, QByteArray> entries[] = {
         {kPathKey, kPathKey.toLatin1() + '=' + Escaped(path)},
         {kMethodKey, kMethodKey.toLatin1() + '=' + Escaped(method)},
@@ -318,7 +305,7 @@ QByteArray Updated(const QByteArray& content, const QString& method, const QStri
     if (!missing.empty() && kept[*insertAt - 1].end.isEmpty())
         kept[*insertAt - 1].end = "\n";
     kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(*insertAt), missing.begin(), missing.end());
-    QByteArray out;
+    QByteArray out = marked ? kByteOrderMark : QByteArray();
     for (const Line& line : kept)
         out += line.text + line.end;
     return out;
@@ -326,25 +313,17 @@ QByteArray Updated(const QByteArray& content, const QString& method, const QStri
 
 // Writes a new content over an existing regular file: beside it and renamed
 // over it when its folder allows, otherwise in place.
-void Replace(const QByteArray& target, const struct stat& info, const QByteArray& content)
+void Replace(const QByteArray& target, const QByteArray& content)
 {
-    QByteArray temporary = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath()) + "/.Lomarek.conf.XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd >= 0) {
-        ::fchmod(fd, info.st_mode & 07777);
-        if (::geteuid() == 0)
-            static_cast<void>(::fchown(fd, info.st_uid, info.st_gid));
-        const bool ok = WriteAll(fd, content);
-        if (::close(fd) != 0 || !ok || ::rename(temporary.constData(), target.constData()) != 0)
-            ::unlink(temporary.constData());
+    const std::string_view bytes(content.constData(), static_cast<std::size_t>(content.size()));
+    if (ReplaceFile(target.toStdString(), bytes).status != ReplaceResult::Status::NoTemporaryFile)
         return;
-    }
     const int direct = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     if (direct < 0)
         return;
     struct stat now {};
     if (::fstat(direct, &now) == 0 && S_ISREG(now.st_mode) && ::ftruncate(direct, 0) == 0)
-        WriteAll(direct, content);
+        DescriptorOutput(direct).Write(bytes);
     ::close(direct);
 }
 
@@ -363,6 +342,8 @@ StoredSettings ReadStoredSettings()
     QByteArray content;
     if (!ReadRegularFile(QFile::encodeName(SettingsFilePath()), content))
         return stored;
+    if (content.startsWith(kByteOrderMark))
+        content.remove(0, kByteOrderMark.size());
     bool inGroup = false;
     for (const Line& line : SplitLines(content)) {
         if (const auto section = SectionOf(line.text)) {
@@ -392,7 +373,8 @@ void WriteStoredSettings(const QString& method, const QString& path)
         const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd < 0)
             return;
-        const bool ok = WriteAll(fd, Updated(QByteArray(), method, path));
+        const QByteArray content = Updated(QByteArray(), method, path);
+        const bool ok = DescriptorOutput(fd).Write(std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
         if (::close(fd) != 0 || !ok)
             ::unlink(file.constData());
         return;
@@ -408,7 +390,7 @@ void WriteStoredSettings(const QString& method, const QString& path)
     QByteArray content;
     if (::stat(target.constData(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadRegularFile(target, content))
         return;
-    Replace(target, info, Updated(content, method, path));
+    Replace(target, Updated(content, method, path));
 }
 
 #endif

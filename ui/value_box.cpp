@@ -1,9 +1,12 @@
 #include "value_box.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "dialogs.h"
+#include "value_box_accessible.h"
 
 namespace lomarek {
 namespace {
@@ -33,29 +37,6 @@ void WithLfLineEnds(std::string_view text, Sink sink)
     }
     sink(text.substr(from));
 }
-
-// Each change notification costs a pass over the text before the change (the
-// editor's accessibility support counts the characters from the start), so a
-// list written or pasted in pieces goes without them and reports one change
-// at the end.
-class BulkChange {
-public:
-    explicit BulkChange(ValueBox& box) : m_box(box), m_mask(box.SendScintilla(QsciScintilla::SCI_GETMODEVENTMASK))
-    {
-        m_box.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, 0UL);
-    }
-    ~BulkChange()
-    {
-        m_box.SendScintilla(QsciScintilla::SCI_SETMODEVENTMASK, static_cast<unsigned long>(m_mask));
-        emit m_box.textChanged();
-    }
-    BulkChange(const BulkChange&) = delete;
-    BulkChange& operator=(const BulkChange&) = delete;
-
-private:
-    ValueBox& m_box;
-    long m_mask;
-};
 
 } // namespace
 
@@ -79,6 +60,171 @@ ValueBox::ValueBox(QWidget* parent) : QsciScintilla(parent)
     SendScintilla(SCI_SETHSCROLLBAR, 0L);
     SendScintilla(SCI_SETXCARETPOLICY, static_cast<unsigned long>(CARET_SLOP | CARET_EVEN), 0L);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The style draws the scroll bar's track with a line along its edge that
+    // falls between pixels at scales such as 1.5; a strip a pixel wide over
+    // that edge always covers one.
+    m_trackEdge = new QWidget(verticalScrollBar());
+    m_trackEdge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_trackEdge->setAutoFillBackground(true);
+    QPalette edge = m_trackEdge->palette();
+    edge.setColor(QPalette::Window, palette().color(QPalette::Window).darker(122));
+    m_trackEdge->setPalette(edge);
+    verticalScrollBar()->installEventFilter(this);
+
+    // The editor's own notice after a change has its accessibility support
+    // count the characters from the start of the text, a pass over a whole
+    // list for each key: the box takes the notices before changes instead,
+    // which that support leaves alone, and its own accessible interface.
+    static const bool accessible = (QAccessible::installFactory(ValueBoxAccessible::Factory), true);
+    static_cast<void>(accessible);
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
+    SendScintilla(SCI_SETCOMMANDEVENTS, 0UL);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char*, int length) { OnChangeAhead(position, type, length); });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { OnUpdateUi(); });
+}
+
+int ValueBox::OffsetOf(long position) const
+{
+    if (!(SendScintilla(SCI_GETLINECHARACTERINDEX) & SC_LINECHARACTERINDEX_UTF16))
+        SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, static_cast<unsigned long>(SC_LINECHARACTERINDEX_UTF16));
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    return static_cast<int>(
+        SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), static_cast<long>(SC_LINECHARACTERINDEX_UTF16)) +
+        SendScintilla(SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), position));
+}
+
+long ValueBox::PositionOf(int offset) const
+{
+    // Offsets past the end name the end.
+    const long length = SendScintilla(SCI_GETLENGTH);
+    if (offset >= OffsetOf(length))
+        return length;
+    const long line = SendScintilla(SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(std::max(offset, 0)),
+                                    static_cast<long>(SC_LINECHARACTERINDEX_UTF16));
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long into = std::max(offset, 0) -
+                      SendScintilla(SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), static_cast<long>(SC_LINECHARACTERINDEX_UTF16));
+    const long position = SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start), into);
+    // An offset between the halves of a surrogate pair names the character.
+    if (position == 0 && into > 0)
+        return SendScintilla(SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start), into - 1);
+    return position;
+}
+
+void ValueBox::OnChangeAhead(int position, int type, int length)
+{
+    m_changed = true;
+    if (!m_finishQueued) {
+        m_finishQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_finishQueued = false;
+                FinishChanges();
+            },
+            Qt::QueuedConnection);
+    }
+    // Nobody listens while no assistive tool runs.
+    if (!QAccessible::isActive())
+        return;
+    TakeInsertedText();
+    if (type & SC_MOD_BEFOREINSERT)
+        m_insertAhead = InsertAhead{position, length, OffsetOf(position)};
+    else if (type & SC_MOD_BEFOREDELETE)
+        m_textEvents.push_back({false, OffsetOf(position), QsciScintilla::text(position, position + length)});
+}
+
+// The notice ahead of an insert does not carry its text; the text stands in
+// the box once the insert is made, until the next change.
+void ValueBox::TakeInsertedText()
+{
+    if (!m_insertAhead)
+        return;
+    const InsertAhead insert = *m_insertAhead;
+    m_insertAhead.reset();
+    m_textEvents.push_back({true, insert.offset, QsciScintilla::text(insert.position, insert.position + insert.length)});
+}
+
+void ValueBox::FinishChanges()
+{
+    if (!m_changed)
+        return;
+    m_changed = false;
+    TakeInsertedText();
+    const std::vector<TextEvent> events = std::exchange(m_textEvents, {});
+    emit textChanged();
+    for (const TextEvent& change : events) {
+        if (change.inserted) {
+            QAccessibleTextInsertEvent event(this, change.offset, change.text);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleTextRemoveEvent event(this, change.offset, change.text);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    OnUpdateUi();
+}
+
+void ValueBox::OnUpdateUi()
+{
+    if (!QAccessible::isActive())
+        return;
+    const int caret = OffsetOf(SendScintilla(SCI_GETCURRENTPOS));
+    if (caret == m_caretOffset)
+        return;
+    m_caretOffset = caret;
+    QAccessibleTextCursorEvent event(this, caret);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool ValueBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() && event->type() == QEvent::Resize)
+        m_trackEdge->setGeometry(0, 0, 1, verticalScrollBar()->height());
+    return QsciScintilla::eventFilter(watched, event);
+}
+
+bool ValueBox::event(QEvent* event)
+{
+    if (event->type() != QEvent::Paint)
+        return QsciScintilla::event(event);
+    PaintFrame();
+    return true;
+}
+
+void ValueBox::PaintFrame()
+{
+    QPainter painter(this);
+    // Filled strips a pixel wide always cover a device pixel, where lines
+    // along the box's edge can fall between pixels at scales such as 1.5.
+    const QColor colour = hasFocus() ? palette().color(QPalette::Highlight)
+                                     : palette().color(QPalette::Window).darker(140).lighter(108);
+    const int width = frameWidth();
+    const QRect box = rect();
+    painter.fillRect(QRect(box.left(), box.top(), box.width(), width), colour);
+    painter.fillRect(QRect(box.left(), box.bottom() - width + 1, box.width(), width), colour);
+    painter.fillRect(QRect(box.left(), box.top(), width, box.height()), colour);
+    painter.fillRect(QRect(box.right() - width + 1, box.top(), width, box.height()), colour);
+}
+
+void ValueBox::focusInEvent(QFocusEvent* event)
+{
+    QsciScintilla::focusInEvent(event);
+    update();
+}
+
+void ValueBox::focusOutEvent(QFocusEvent* event)
+{
+    QsciScintilla::focusOutEvent(event);
+    update();
+}
+
+void ValueBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    QsciScintilla::inputMethodEvent(event);
+    FinishChanges();
 }
 
 std::string_view ValueBox::Text() const
@@ -105,7 +251,6 @@ void ValueBox::Write(std::string_view text)
         // The text and its line index take up to twice its size, and Scintilla
         // would swallow a failed allocation half way: fail before the old text goes.
         ClaimRoomFor(2 * text.size());
-        const BulkChange change(*this);
         // The old text goes for good, so nothing is kept for undoing it.
         SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
         SendScintilla(SCI_CLEARALL);
@@ -125,6 +270,7 @@ void ValueBox::Write(std::string_view text)
     }
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, 0L);
+    FinishChanges();
 }
 
 bool ValueBox::focusNextPrevChild(bool next)
@@ -138,8 +284,10 @@ void ValueBox::Guarded(Action action)
 {
     try {
         action();
+        FinishChanges();
         m_busy.reset();
     } catch (const std::bad_alloc&) {
+        FinishChanges();
         m_busy.reset();
         CurrentDialogs().warning(this, QStringLiteral("Not enough memory to paste the text."));
     }
@@ -165,7 +313,6 @@ void ValueBox::paste()
         const BusyCursor busy(static_cast<std::size_t>(text.size()) >= kBusyTextSize);
         // The text, the undo step and the line index grow by about a byte a character each.
         ClaimRoomFor(3 * static_cast<std::size_t>(text.size()));
-        const BulkChange change(*this);
         SendScintilla(SCI_BEGINUNDOACTION);
         SendScintilla(SCI_REPLACESEL, "");
         // Pieces go in behind the caret, which moves once at the end.
@@ -188,6 +335,7 @@ void ValueBox::paste()
         }
         SendScintilla(SCI_ENDUNDOACTION);
         SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(at));
+        FinishChanges();
     });
 }
 

@@ -11,10 +11,14 @@
 #include <sys/types.h>
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#include "lomarek/stream_io.h"
+#ifdef _WIN32
+#include "wide_path.h"
 #endif
 
 namespace lomarek {
@@ -26,66 +30,6 @@ std::ptrdiff_t MemorySource::Read(char* buffer, std::size_t size)
     m_rest.remove_prefix(count);
     return static_cast<std::ptrdiff_t>(count);
 }
-
-namespace {
-
-class DescriptorSource final : public ByteSource {
-public:
-    explicit DescriptorSource(int fd) : m_fd(fd) {}
-    ~DescriptorSource() override;
-    DescriptorSource(const DescriptorSource&) = delete;
-    DescriptorSource& operator=(const DescriptorSource&) = delete;
-
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override;
-
-private:
-    int m_fd;
-};
-
-#ifdef _WIN32
-
-DescriptorSource::~DescriptorSource()
-{
-    _close(m_fd);
-}
-
-std::ptrdiff_t DescriptorSource::Read(char* buffer, std::size_t size)
-{
-    const unsigned int chunk = static_cast<unsigned int>(std::min<std::size_t>(size, 1u << 30));
-    return _read(m_fd, buffer, chunk);
-}
-
-std::wstring Widen(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
-
-#else
-
-DescriptorSource::~DescriptorSource()
-{
-    ::close(m_fd);
-}
-
-// The descriptor stays non-blocking: a file that would make the reader wait
-// (some files under /proc do) is a read error, never a hang.
-std::ptrdiff_t DescriptorSource::Read(char* buffer, std::size_t size)
-{
-    for (;;) {
-        const ssize_t count = ::read(m_fd, buffer, size);
-        if (count >= 0 || errno != EINTR)
-            return count;
-    }
-}
-
-#endif
-
-} // namespace
 
 OpenedFile OpenRegularFile(const std::string& path)
 {
@@ -129,7 +73,9 @@ OpenedFile OpenRegularFile(const std::string& path)
     }
 #endif
     opened.status = OpenStatus::Opened;
-    opened.source = std::make_unique<DescriptorSource>(fd);
+    // The descriptor stays non-blocking: a file that would make the reader
+    // wait (some files under /proc do) is a read error, never a hang.
+    opened.source = std::make_unique<DescriptorInput>(fd, true, DescriptorInput::WhenEmpty::Fail);
     return opened;
 }
 

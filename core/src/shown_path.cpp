@@ -53,7 +53,12 @@ std::string ShownPath(std::string_view path)
 
 std::string QuotedText(std::string_view text)
 {
-    return HasControl(text) ? Escaped(text) : "'" + std::string(text) + "'";
+    if (HasControl(text))
+        return Escaped(text);
+    std::string quoted = "'";
+    quoted.append(text);
+    quoted += '\'';
+    return quoted;
 }
 
 } // namespace lomarek

@@ -9,6 +9,8 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+
+#include "wide_path.h"
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -93,7 +95,7 @@ OpenedInput OpenInputFile(const std::string& path)
 {
     OpenedInput opened;
     int fd = -1;
-    if (_sopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) {
+    if (_wsopen_s(&fd, Widen(path).c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) {
         opened.error = Reason(errno);
         return opened;
     }
@@ -117,7 +119,7 @@ std::ptrdiff_t DescriptorInput::Read(char* buffer, std::size_t size)
             return count;
         if (errno == EINTR)
             continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(m_fd, POLLIN))
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && m_whenEmpty == WhenEmpty::Wait && WaitFor(m_fd, POLLIN))
             continue;
         m_error = errno;
         return -1;

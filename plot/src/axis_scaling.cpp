@@ -10,7 +10,7 @@ double CalcAxisStep(double x) noexcept
 {
     float unit = 1e-7f;
     do {
-        const double u = unit;
+        const double u = static_cast<double>(unit);
         if (u <= x && x < 2 * u)
             return 0.2 * u;
         if (2 * u <= x && x < 5 * u)

@@ -1,17 +1,18 @@
 #include "lomarek/plot_figure.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <cmath>
 
 #include "lomarek/paper_painter.h"
 #include "lomarek/plot_painter.h"
+#include "lomarek/replace_file.h"
 
 namespace lomarek {
 namespace {
@@ -83,23 +84,10 @@ void SetDotsPerInch(QImage& image, double dpi)
 // once it is complete; returns why it failed.
 std::optional<QString> SaveBytes(const QByteArray& bytes, const QString& path)
 {
-    // Unbuffered, a short write shows in the count: a buffered file would
-    // report a full disk nowhere and be committed cut short.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return file.errorString();
-    for (qint64 done = 0; done < bytes.size();) {
-        // Writing the rest again makes the system say why it stopped.
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return reason;
-        }
-        done += written;
-    }
-    if (!file.commit())
-        return file.errorString();
+    const ReplaceResult replaced = ReplaceFile(QFile::encodeName(path).toStdString(),
+                                               std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!replaced.ok())
+        return QString::fromStdString(replaced.reason);
     return std::nullopt;
 }
 

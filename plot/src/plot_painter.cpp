@@ -194,11 +194,14 @@ private:
         return segments;
     }
 
+    // Each channel's difference in float, the mix in double, stored as Qt's
+    // float channel.
     static QColor Mix(const QColor& a, const QColor& b, double t)
     {
-        return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
-                                static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
-                                static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
+        const auto mixed = [t](float from, float to) {
+            return static_cast<float>(static_cast<double>(from) + static_cast<double>(to - from) * t);
+        };
+        return QColor::fromRgbF(mixed(a.redF(), b.redF()), mixed(a.greenF(), b.greenF()), mixed(a.blueF(), b.blueF()));
     }
 
     // Cuts the segment to the box (Liang-Barsky); t0 and t1 tell where its

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "gl_headers.h"
+#include "lomarek/label_font.h"
 
 namespace lomarek {
 
@@ -23,10 +24,8 @@ PlotSurface::PlotSurface(QWidget* parent) : QOpenGLWidget(parent)
     setFixedSize(kSize, kSize);
 }
 
-PlotSurface::~PlotSurface()
-{
-    ReleaseGL();
-}
+// The renderer deletes each label's lists once drawn: none outlive a frame.
+PlotSurface::~PlotSurface() = default;
 
 void PlotSurface::SetFrameSource(std::function<PlotFrame()> source)
 {
@@ -41,7 +40,7 @@ void PlotSurface::SetLabelFont(const QFont& font)
 
 int PlotSurface::TextWidth(std::string_view text) const
 {
-    return QFontMetrics(m_labelFont).horizontalAdvance(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    return LabelTextWidth(m_labelFont, text);
 }
 
 void PlotSurface::initializeGL()
@@ -61,16 +60,6 @@ void PlotSurface::paintGL()
     const auto pixels = static_cast<GLsizei>(std::lround(kSize * ratio));
     glViewport(0, 0, pixels, pixels);
     DrawPlot(m_source ? m_source() : PlotFrame{}, *this, static_cast<float>(ratio));
-}
-
-void PlotSurface::ReleaseGL()
-{
-    if (m_nListCount == 0 || !isValid())
-        return;
-    makeCurrent();
-    glDeleteLists(m_nListBase, static_cast<GLsizei>(m_nListCount));
-    m_nListBase = m_nListEnd = m_nListCount = 0;
-    doneCurrent();
 }
 
 // Glyphs are drawn by Qt in the label font, without smoothing, and kept as

@@ -10,11 +10,19 @@
 namespace lomarek {
 namespace {
 
+// The process's locale as it was, whatever the test does or where it stops.
+class Locale : public ::testing::Test {
+protected:
+    void TearDown() override { std::setlocale(LC_ALL, m_before.c_str()); }
+
+private:
+    std::string m_before = std::setlocale(LC_ALL, nullptr);
+};
+
 // A desktop session switches the process to the user's locale; numbers must
 // read and print the same under a decimal comma.
-TEST(Locale, DecimalCommaChangesNothing)
+TEST_F(Locale, DecimalCommaChangesNothing)
 {
-    const std::string before = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 missing: run make deps";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
 
@@ -33,8 +41,6 @@ TEST(Locale, DecimalCommaChangesNothing)
     output.clear();
     ConvertBySpline(table, X, Y, "12.5", output);
     EXPECT_EQ(output.find(','), std::string::npos);
-
-    std::setlocale(LC_ALL, before.c_str());
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <string>
 #include <thread>
 
+#include "poll_handshake.h"
 #include "temp_dir.h"
 
 namespace lomarek {
@@ -28,21 +30,31 @@ void MakeNonBlocking(int fd)
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
 }
 
+// An empty non-blocking pipe is no end: the reader waits in poll, which the
+// test sees before it writes, and then gets what comes.
 TEST(DescriptorInput, WaitsOnANonBlockingPipeUntilItsWriterCloses)
 {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     MakeNonBlocking(ends[0]);
-    std::thread writer([&] {
-        ASSERT_EQ(::write(ends[1], "5\n", 2), 2);
-        // The reader finds the pipe empty here and must wait, not end.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ASSERT_EQ(::write(ends[1], "15\n", 3), 3);
-        ::close(ends[1]);
-    });
+    ASSERT_EQ(::write(ends[1], "5\n", 2), 2);
     DescriptorInput input(ends[0], true);
-    EXPECT_EQ(ReadAll(input), "5\n15\n");
-    writer.join();
+    std::atomic<pid_t> readerTask = 0;
+    std::atomic<bool> done = false;
+    std::string text;
+    std::thread reader([&] {
+        readerTask = static_cast<pid_t>(::syscall(SYS_gettid));
+        text = ReadAll(input);
+        done = true;
+    });
+    while (readerTask == 0)
+        std::this_thread::yield();
+    const bool waited = testing::SleepsInPoll("/proc/self/task/" + std::to_string(readerTask), [&] { return done.load(); });
+    EXPECT_TRUE(waited) << "the reader did not wait on the empty pipe";
+    EXPECT_EQ(::write(ends[1], "15\n", 3), 3);
+    ::close(ends[1]);
+    reader.join();
+    EXPECT_EQ(text, "5\n15\n");
 }
 
 TEST(DescriptorOutput, WritesEverythingIntoANonBlockingPipe)

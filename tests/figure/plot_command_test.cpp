@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -214,6 +216,21 @@ TEST_F(PlotCommand, ModelReadByColumnDrawsAsItsSettingFile)
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "lomarek-plot: " + broken + ":3: column \"age\": \"ten\" is not a number\n");
     EXPECT_FALSE(std::filesystem::exists(Path("broken.svg")));
+}
+
+// A FIFO or device is refused, never replaced by a regular file, even
+// through a link (no device here: a failing run would replace it).
+TEST_F(PlotCommand, OutputThatIsNoRegularFileIsRefused)
+{
+    const std::string fifo = Path("fifo.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink(fifo, Path("link.svg"));
+    for (const std::string& output : {fifo, Path("link.svg")}) {
+        const Outcome outcome = RunTool({"--table", table, "-o", output});
+        EXPECT_EQ(outcome.status, 1) << output;
+        EXPECT_EQ(outcome.err, "lomarek-plot: cannot write " + output + ": not a regular file\n");
+        EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << output;
+    }
 }
 
 TEST_F(PlotCommand, HelpAndVersion)

@@ -6,7 +6,6 @@ import errno
 import os
 import pathlib
 import pickle
-import re
 import subprocess
 import sys
 
@@ -26,8 +25,7 @@ def test_dir_shows_only_the_public_names():
 
 
 def test_version_is_the_projects():
-    cmake = (SOURCE / "CMakeLists.txt").read_text()
-    version = re.search(r"^project\(Lomarek VERSION ([0-9.]+)", cmake, re.MULTILINE).group(1)
+    version = (SOURCE / "VERSION").read_text().splitlines()[0]
     assert lomarek.__version__ == version
 
 

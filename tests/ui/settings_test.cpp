@@ -122,6 +122,24 @@ TEST_F(SettingsTest, HandEditedValuesComeBackAsWritten)
     }
 }
 
+// A settings file saved by an editor that starts it with a UTF-8 byte-order
+// mark: the values come back, and the exit updates the one group, keeping
+// the mark.
+TEST_F(SettingsTest, ByteOrderMarkBeforeTheFirstGroup)
+{
+    std::filesystem::create_directories(dir.path() / "Tessavine");
+    const std::string conf = dir.Write("Tessavine/Lomarek.conf",
+                                       "\xEF\xBB\xBF[Settings]\nDepthAgeFile=/data/t.txt\nInterpolationMethod=cubic spline\n");
+    Start();
+    EXPECT_EQ(PathBox()->text(), "/data/t.txt");
+    EXPECT_EQ(MethodList()->currentText(), "cubic spline");
+    ChooseMethod("linear");
+    Close();
+    QFile file(QString::fromStdString(conf));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF[Settings]\nDepthAgeFile=/data/t.txt\nInterpolationMethod=linear\n"));
+}
+
 // A settings path that is not a regular file is neither waited on at start
 // nor replaced at exit; a link to a regular file is written through.
 TEST_F(SettingsTest, SettingsPathsThatAreNoRegularFile)

@@ -53,6 +53,11 @@ protected:
         SetConfigFolder(QString::fromStdString(dir.path().string()));
         saved = CurrentDialogs();
         CurrentDialogs().warning = [this](QWidget*, const QString& text) { warnings.push_back(text); };
+        CurrentDialogs().detailedWarning = [this](QWidget*, const QString& text, const QString& informative) {
+            warnings.push_back(text);
+            informativeTexts.push_back(informative);
+        };
+        CurrentDialogs().findings = [this](QWidget*, const QString& report) { reports.push_back(report); };
         CurrentDialogs().openFile = [this](QWidget*, const QString& title, const QString& filter) {
             fileDialogs.push_back(title + "|" + filter);
             return nextFile;
@@ -140,6 +145,8 @@ protected:
     QByteArray savedConfigHome;
     Dialogs saved;
     std::vector<QString> warnings;
+    std::vector<QString> informativeTexts; // of the warnings that have one
+    std::vector<QString> reports;          // of the findings dialogs
     std::vector<QString> fileDialogs;
     std::optional<QString> nextFile;
     UrlRecorder urls;

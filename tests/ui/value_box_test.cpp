@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -303,6 +304,80 @@ TEST_F(ValueBoxTest, APasteThatDoesNotFitIsRefused)
     setrlimit(RLIMIT_AS, &unlimited);
     EXPECT_EQ(warnings, (std::vector<QString>{"Not enough memory to paste the text."}));
     EXPECT_EQ(DepthBox()->text(), "kept2.5\n");
+}
+
+// What an assistive tool reads and changes in a box, in UTF-16 offsets, and
+// the changes and caret moves the box reports to it, also for an undo. The
+// reports need Qt's accessibility on, as under a screen reader: ctest runs
+// this test a second time on an accessibility bus of its own, where they are
+// checked.
+TEST_F(ValueBoxTest, AssistiveToolsReadAndChangeTheBox)
+{
+    Start();
+    ValueBox* box = DepthBox();
+    static ValueBox* watched = nullptr;
+    static std::vector<QString>* seen = nullptr;
+    std::vector<QString> events;
+    watched = box;
+    seen = &events;
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (event->object() != watched)
+            return;
+        if (event->type() == QAccessible::TextInserted) {
+            const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+            seen->push_back(QString("insert %1 %2").arg(inserted->changePosition()).arg(inserted->textInserted()));
+        } else if (event->type() == QAccessible::TextRemoved) {
+            const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+            seen->push_back(QString("remove %1 %2").arg(removed->changePosition()).arg(removed->textRemoved()));
+        } else if (event->type() == QAccessible::TextCaretMoved) {
+            seen->push_back(QString("caret %1").arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()));
+        }
+    });
+    box->Write("1.5\n\xc3\xa9\xf0\x9d\x84\x9e 2\n3\n"); // an e with an accent, a G clef from beyond 16 bits
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_TRUE(accessible->state().multiLine);
+    EXPECT_EQ(text->characterCount(), 12);
+    EXPECT_EQ(text->text(4, 9), QString::fromUtf8("\xc3\xa9\xf0\x9d\x84\x9e 2"));
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textAtOffset(6, QAccessible::CharBoundary, &start, &end), QString::fromUtf8("\xf0\x9d\x84\x9e"));
+    EXPECT_EQ(std::pair(start, end), std::pair(5, 7));
+    EXPECT_EQ(text->textAtOffset(6, QAccessible::LineBoundary, &start, &end), QString::fromUtf8("\xc3\xa9\xf0\x9d\x84\x9e 2\n"));
+    EXPECT_EQ(std::pair(start, end), std::pair(4, 10));
+    EXPECT_EQ(text->textBeforeOffset(6, QAccessible::LineBoundary, &start, &end), "1.5\n");
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 4));
+    EXPECT_EQ(text->textAfterOffset(6, QAccessible::LineBoundary, &start, &end), "3\n");
+    EXPECT_EQ(std::pair(start, end), std::pair(10, 12));
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), "1");
+
+    accessible->editableTextInterface()->insertText(10, "2.5\n");
+    EXPECT_EQ(box->text(), QString::fromUtf8("1.5\n\xc3\xa9\xf0\x9d\x84\x9e 2\n2.5\n3\n"));
+    text->setCursorPosition(15);
+    EXPECT_EQ(box->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), 18);
+    EXPECT_EQ(text->cursorPosition(), 15);
+
+    QCoreApplication::processEvents();
+    events.clear();
+    const bool listening = QAccessible::isActive();
+    box->setFocus();
+    QTest::keyClicks(box, "75");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QAccessible::installUpdateHandler(nullptr);
+    EXPECT_EQ(box->text(), QString::fromUtf8("1.5\n\xc3\xa9\xf0\x9d\x84\x9e 2\n2.5\n3\n"));
+    // On the accessibility bus that ctest provides, accessibility must be on.
+    EXPECT_TRUE(listening || !qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    if (!listening)
+        return;
+    EXPECT_EQ(events, (std::vector<QString>{"insert 15 7", "caret 16", "insert 16 5", "caret 17", "remove 16 5",
+                                            "caret 16", "insert 16 5", "caret 17", "remove 16 5", "remove 15 7",
+                                            "caret 15"}));
 }
 
 } // namespace

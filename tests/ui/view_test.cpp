@@ -6,10 +6,17 @@
 #include <QMimeData>
 #include <QStatusBar>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include <QAccessible>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QToolButton>
+
+#include "findings_dialog.h"
 #include "lomarek/plot_surface.h"
 #include "ui_fixture.h"
 
@@ -226,7 +233,9 @@ TEST_F(ViewTest, BrowseSetsThePathAndReloadsOnlyOnOk)
     Start();
     nextFile = std::nullopt;
     Click("IDC_BROWSE");
-    EXPECT_EQ(fileDialogs, (std::vector<QString>{"|text file(*.txt)"}));
+    // The text files first, then every kind of table, then all files.
+    EXPECT_EQ(fileDialogs,
+              (std::vector<QString>{"|text file(*.txt);;table file(*.txt *.csv *.tsv *.dat *.tab);;All Files (*)"}));
     EXPECT_EQ(PathBox()->text(), "");
 
     nextFile = QString::fromStdString(table);
@@ -527,6 +536,247 @@ TEST_F(ViewTest, FormLayout)
     }
     EXPECT_EQ(visited, (std::vector<QString>{"IDC_SETTING_FILE", "IDC_BROWSE", "IDC_METHOD", "IDC_DEPTH_TO_AGE",
                                             "IDC_AGE_TO_DEPTH", "IDC_DEPTHS", "IDC_AGES"}));
+}
+
+// A table with warnings shows a sign at the end of the path box; a click,
+// Alt+W or Enter on it lists the findings as lomarek-convert --check does.
+TEST_F(ViewTest, WarningSignListsTheFindings)
+{
+    const std::string warned = dir.Write("yr.txt", "5 1000 yr\n6 2000\n");
+    const QString report = QString::fromStdString(warned) +
+                           ":1: warning: text after the age's number is ignored: it reads as 1000\n"
+                           "2 rows, depth 5 to 6 (increasing), age 1000 to 2000 (increasing)\n"
+                           "sedimentation rate (depth per unit of age): least 0.001, median 0.001, largest 0.001\n"
+                           "1 warning\n";
+    Start();
+    auto* sign = view()->findChild<QToolButton*>("IDC_TABLE_WARNINGS");
+    ASSERT_NE(sign, nullptr);
+    PathBox()->setText(QString::fromStdString(table));
+    EXPECT_FALSE(sign->isVisible());
+    QTest::keyClick(PathBox(), Qt::Key_W, Qt::AltModifier);
+    EXPECT_TRUE(reports.empty());
+
+    PathBox()->setText(QString::fromStdString(warned));
+    ASSERT_TRUE(sign->isVisible());
+    EXPECT_TRUE(PathBox()->rect().contains(sign->geometry()));
+    EXPECT_EQ(sign->toolTip(), "1 warning: show it (Alt+W)");
+    QTest::mouseClick(sign, Qt::LeftButton);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], report);
+    QTest::keyClick(PathBox(), Qt::Key_W, Qt::AltModifier);
+    sign->setFocus();
+    QTest::keyClick(sign, Qt::Key_Return);
+    QTest::keyClick(sign, Qt::Key_Enter);
+    EXPECT_EQ(reports, std::vector<QString>(4, report));
+
+    // Edited since its load, the file is loaded again before its findings show.
+    dir.Write("yr.txt", "5 1000\n6 3000\n");
+    QTest::mouseClick(sign, Qt::LeftButton);
+    EXPECT_EQ(reports.size(), 4u);
+    EXPECT_FALSE(sign->isVisible());
+    EXPECT_EQ(view()->table().m_nPoints, 2u);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(ViewTest, FindingsDialogCopiesItsReport)
+{
+    const QString report = "t.txt:2: warning: the age \"1000 yr\" has text after its number; it is read as 1000\n";
+    FindingsDialog dialog(report);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Lomarek");
+    EXPECT_EQ(dialog.reportBox()->toPlainText(), report);
+    EXPECT_TRUE(dialog.reportBox()->isReadOnly());
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), report);
+}
+
+// The message of a convert command without a table says why no table is loaded.
+TEST_F(ViewTest, ConvertWithoutTableTellsWhy)
+{
+    const std::string semicolons = dir.Write("semicolons.txt", "// d\n0 0\n1 1\n1;1\n");
+    struct Row {
+        const char* name;
+        std::string path;
+        QString why;
+    };
+    const Row rows[] = {
+        {"nothing named", "", "No depth-age setting file is named."},
+        {"missing", (dir.path() / "missing.txt").string(), QString::fromStdString((dir.path() / "missing.txt").string()) + ": cannot be opened"},
+        {"no separator", semicolons, QString::fromStdString(semicolons) + ": line 4 has no space, tab or comma"},
+        {"control character", (dir.path() / "a\tb.txt").string(), "'" + QString::fromStdString(dir.path().string()) + "/a\\tb.txt': cannot be opened"},
+    };
+    Start();
+    DepthBox()->setText("1");
+    for (const Row& row : rows) {
+        warnings.clear();
+        informativeTexts.clear();
+        PathBox()->setText(QString::fromStdString(row.path));
+        Click("IDC_DEPTH_TO_AGE");
+        EXPECT_EQ(warnings, std::vector<QString>{"Depth-Age Setting File Error"}) << row.name;
+        EXPECT_EQ(informativeTexts, std::vector<QString>{row.why}) << row.name;
+    }
+}
+
+// A relative path that loads is stored as the file it named, so that a start
+// from another folder finds the same table; one that does not load is stored
+// as typed.
+TEST_F(ViewTest, RelativePathIsStoredAbsolute)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(dir.path() / "sub");
+    dir.Write("sub/t.txt", "0 0\n1 1\n");
+    std::filesystem::current_path(dir.path());
+    const std::string absolute = (dir.path() / "sub" / "t.txt").string();
+    struct Row {
+        const char* typed;
+        std::string stored;
+    };
+    const Row rows[] = {
+        {"sub/t.txt", absolute},
+        {"./sub/./t.txt", absolute},
+        {"sub/../sub/t.txt", (dir.path() / "sub" / ".." / "sub" / "t.txt").string()},
+        {"sub/missing.txt", "sub/missing.txt"},
+    };
+    for (const Row& row : rows) {
+        Start();
+        PathBox()->setText(row.typed);
+        EXPECT_EQ(PathBox()->text(), row.typed);
+        Close();
+        EXPECT_EQ(Stored("DepthAgeFile"), QString::fromStdString(row.stored)) << row.typed;
+    }
+    std::filesystem::current_path(before);
+    Start();
+    EXPECT_EQ(PathBox()->text().toStdString(), "sub/missing.txt");
+    Store("DepthAgeFile", QString::fromStdString(absolute));
+    Close();
+}
+
+// A file whose name holds a line break, dropped or chosen, is refused: the path
+// box would keep only the name's first line, another file's name.
+TEST_F(ViewTest, FileNameWithALineBreakIsRefused)
+{
+    const std::string first = dir.Write("a", "0 0\n1 1\n");
+    const std::string broken = dir.Write("a\nb.txt", "0 0\n5 5\n9 9\n");
+    const QString message = "'" + QString::fromStdString(first) +
+                            "\\nb.txt': a file whose name holds a line break cannot be named in the Depth-Age Setting "
+                            "File box; rename the file.";
+    Start();
+    PathBox()->setText(QString::fromStdString(table));
+    nextFile = QString::fromStdString(broken);
+    Click("IDC_BROWSE");
+    EXPECT_EQ(warnings, std::vector<QString>{message});
+    EXPECT_EQ(PathBox()->text().toStdString(), table);
+    EXPECT_EQ(view()->table().m_nPoints, 3u);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(broken))});
+    const QPoint at = view()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view(), &drop);
+    EXPECT_EQ(warnings, std::vector<QString>(2, message));
+    EXPECT_EQ(PathBox()->text().toStdString(), table);
+    EXPECT_EQ(view()->table().m_nPoints, 3u);
+}
+
+// With no program to open it, F1 and the Help menu say where the manual is.
+TEST_F(ViewTest, ManualWithoutAProgramToOpenIt)
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", QByteArray::fromStdString((dir.path() / "no-programs").string()));
+    qunsetenv("BROWSER");
+    Start();
+    DepthBox()->setFocus();
+    QTest::keyClick(DepthBox(), Qt::Key_F1);
+    frame()->findChild<QAction*>("ID_HELP_MANUAL")->trigger();
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_TRUE(warnings[0].startsWith("No program to open the manual was found. The manual is /"));
+    EXPECT_TRUE(warnings[0].endsWith("/Lomarek.html"));
+    EXPECT_EQ(warnings[1], warnings[0]);
+}
+
+// Assistive tools find each box by its label, and the plot by a name of its
+// own with the table's summary as its description. The method list, named
+// by its item as list boxes are, has its label as a relation.
+TEST_F(ViewTest, ControlsAreNamedForAssistiveTools)
+{
+    Start();
+    const auto relations = QAccessible::queryAccessibleInterface(MethodList())->relations(QAccessible::Label);
+    ASSERT_EQ(relations.size(), 1);
+    EXPECT_EQ(relations[0].first->text(QAccessible::Name), "Interpolation Method");
+    const std::pair<QWidget*, QString> named[] = {
+        {PathBox(), "Depth-Age Setting File"},
+        {DepthBox(), "Depth"},
+        {AgeBox(), "Age"},
+        {view()->plot(), "Depth-age plot"},
+    };
+    for (const auto& [control, name] : named) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << name.toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Name), name);
+    }
+    QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(view()->plot());
+    EXPECT_EQ(plot->text(QAccessible::Description), "Empty: no table is loaded (cannot be opened)");
+    PathBox()->setText(LOMAREK_EXAMPLES_DIR "/lk07-depth-age.txt");
+    EXPECT_EQ(plot->text(QAccessible::Description),
+              "Depth-age curve of 13 tie points, depth 0.00 to 6.30, age -57 to 9350");
+}
+
+// A focused value box shows it in its frame.
+TEST_F(ViewTest, FocusedValueBoxShowsAFocusFrame)
+{
+    Start();
+    const QColor highlight = DepthBox()->palette().color(QPalette::Highlight);
+    PathBox()->setFocus();
+    const auto edge = [](ValueBox* box) { return box->grab().toImage().pixelColor(0, box->height() / 2); };
+    EXPECT_NE(edge(DepthBox()), highlight);
+    DepthBox()->setFocus();
+    EXPECT_EQ(edge(DepthBox()), highlight);
+    EXPECT_NE(edge(AgeBox()), highlight);
+}
+
+// The value boxes' frames and the edges of their scroll-bar tracks cover
+// device pixels at the screen's scale: ctest runs this test also at the
+// scale factors 1.25, 1.5 and 2.
+TEST_F(ViewTest, ValueBoxFramesAtTheScreensScale)
+{
+    Start();
+    QTest::qWait(100);
+    const QImage shot = frame()->screen()->grabWindow(frame()->winId()).toImage();
+    const double scale = frame()->devicePixelRatioF();
+    const QColor edge = DepthBox()->palette().color(QPalette::Window).darker(140).lighter(108);
+    const QColor track = DepthBox()->palette().color(QPalette::Window).darker(122);
+    // Whether a pixel of the colour lies in the device pixels of the logical
+    // column or row at the middle of the other direction.
+    const auto shown = [&](bool column, int at, int middle, const QColor& colour) {
+        for (int d = static_cast<int>(at * scale); d < static_cast<int>(std::ceil((at + 1) * scale)); ++d) {
+            const QPoint pixel = column ? QPoint(d, static_cast<int>(middle * scale)) : QPoint(static_cast<int>(middle * scale), d);
+            if (shot.pixel(pixel) == colour.rgb())
+                return true;
+        }
+        return false;
+    };
+    for (ValueBox* box : {DepthBox(), AgeBox()}) {
+        const QRect r(box->mapTo(frame(), QPoint(0, 0)), box->size());
+        const QString name = box->objectName();
+        // A window wider than the screen (1280 pixels at the scale 2) shows
+        // only the boxes on it.
+        if (!frame()->screen()->geometry().contains(QRect(box->mapToGlobal(QPoint(0, 0)), box->size())))
+            continue;
+        EXPECT_TRUE(shown(true, r.left(), r.center().y(), edge)) << name.toStdString() << " left at " << scale;
+        EXPECT_TRUE(shown(true, r.right(), r.center().y(), edge)) << name.toStdString() << " right at " << scale;
+        EXPECT_TRUE(shown(false, r.top(), r.center().x(), edge)) << name.toStdString() << " top at " << scale;
+        EXPECT_TRUE(shown(false, r.bottom(), r.center().x(), edge)) << name.toStdString() << " bottom at " << scale;
+        const int trackLeft = box->verticalScrollBar()->mapTo(frame(), QPoint(0, 0)).x();
+        EXPECT_TRUE(shown(true, trackLeft, r.center().y(), track)) << name.toStdString() << " track at " << scale;
+    }
 }
 
 } // namespace

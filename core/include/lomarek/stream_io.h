@@ -46,12 +46,18 @@ struct OpenedInput {
 using InputOpener = std::function<OpenedInput(const std::string& path)>;
 
 // A descriptor read with single system calls, so that a pipe's lines are
-// answered as they arrive. Interrupted reads are repeated, and a descriptor
-// left non-blocking is waited on rather than taken for ended.
+// answered as they arrive. Interrupted reads are repeated. A descriptor left
+// non-blocking is waited on rather than taken for ended, unless the stream
+// is made to fail instead (for files opened non-blocking on purpose, which
+// must never hang the reader).
 class DescriptorInput final : public InputStream {
 public:
+    enum class WhenEmpty { Wait, Fail };
     // owned: the descriptor is closed with the stream.
-    DescriptorInput(int fd, bool owned) : m_fd(fd), m_owned(owned) {}
+    DescriptorInput(int fd, bool owned, WhenEmpty whenEmpty = WhenEmpty::Wait)
+        : m_fd(fd), m_owned(owned), m_whenEmpty(whenEmpty)
+    {
+    }
     ~DescriptorInput() override;
     DescriptorInput(const DescriptorInput&) = delete;
     DescriptorInput& operator=(const DescriptorInput&) = delete;
@@ -63,6 +69,7 @@ public:
 private:
     int m_fd;
     bool m_owned;
+    WhenEmpty m_whenEmpty;
     int m_error = 0;
 };
 

@@ -24,8 +24,10 @@ QImage PlotImage(const PlotFrame& frame, const QFont& labelFont, double scale);
 QByteArray PngBytes(const QImage& image);
 
 // Writes the frame to the file through a temporary file in the same folder,
-// which replaces the file only once it is complete. Returns why it failed;
-// a failure leaves no new file behind and an existing file as it was.
+// which replaces the file only once it is complete; a link is written through
+// to its file, and a path that is no regular file (a FIFO, a device, a
+// directory) is refused. Returns why it failed; a failure leaves no new file
+// behind and an existing file as it was.
 std::optional<QString> WriteFigure(const PlotFrame& frame, const QFont& labelFont, double scale, FigureFormat format,
                                    const QString& path);
 

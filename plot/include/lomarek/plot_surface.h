@@ -33,9 +33,6 @@ public:
     // Width of a text in the label font, in pixels.
     int TextWidth(std::string_view text) const;
 
-    // Releases the context's resources while the window still exists.
-    void ReleaseGL();
-
     void BuildTextLists(const char* text) override;
 
 protected:
