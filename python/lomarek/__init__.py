@@ -266,6 +266,10 @@ class Table:
     Table.load does: the first interval from the top that holds a value
     decides.
 
+    age_errors: the 1-sigma error of each age (NaN where a row has none),
+    for the ensembles of to_age_ensemble and the like; in the same order as
+    the rows, and sorted with them.
+
     Tables compare equal when their columns are equal; they can be pickled,
     copied and sent to other processes.
     """
@@ -274,7 +278,7 @@ class Table:
     # for a table without them.
     _age_errors = None
 
-    def __init__(self, depths, ages, sort=False, order="depth"):
+    def __init__(self, depths, ages, sort=False, order="depth", age_errors=None):
         if order not in _ORDERS:
             raise ValueError(f'order must be "depth" or "file", not {order!r}')
         if sort and order == "file":
@@ -283,6 +287,10 @@ class Table:
         ages = _real_array(ages, "ages")
         if depths.ndim != 1 or ages.ndim != 1:
             raise ValueError("depths and ages must be one-dimensional")
+        if age_errors is not None:
+            age_errors = _np.array(_real_array(age_errors, "age_errors"), dtype=_np.float64)
+            if age_errors.shape != ages.shape:
+                raise ValueError(f"age_errors must have one value per age: {age_errors.size} for {ages.size} ages")
         if order == "depth" and depths.shape == ages.shape:
             missing = _np.flatnonzero(_np.isnan(depths) | _np.isnan(ages))
             if missing.size:
@@ -292,6 +300,8 @@ class Table:
             if sort:
                 rows = _np.argsort(depths, kind="stable")
                 depths, ages = depths[rows], ages[rows]
+                if age_errors is not None:
+                    age_errors = age_errors[rows]
             falls = _np.flatnonzero(depths[1:] < depths[:-1])
             if falls.size:
                 row = int(falls[0]) + 1
@@ -301,6 +311,9 @@ class Table:
         self._points = _core.TiePoints(_np.ascontiguousarray(depths), _np.ascontiguousarray(ages))
         self._source = None
         self._loaded = None
+        if age_errors is not None:
+            age_errors.flags.writeable = False
+            self._age_errors = age_errors
 
     @classmethod
     def from_frame(cls, frame, depth="depth", age="age", dropna=True, sort=False):
@@ -658,9 +671,6 @@ def _method_text(method):
 
 
 def _restored(depths, ages, source, age_errors=None):
-    table = Table(depths, ages, order="file")
+    table = Table(depths, ages, order="file", age_errors=age_errors)
     table._source = source
-    if age_errors is not None:
-        table._age_errors = age_errors
-        table._age_errors.flags.writeable = False
     return table

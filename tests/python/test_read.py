@@ -239,3 +239,28 @@ def test_falling_columns_convert_as_read_from_the_other_end(tmp_path, convert_pr
     options = ["--table-depth", "depth", "--table-age", "2"]
     assert cells(converted) == converter_cells(convert_program, path, options, "linear", direction[3:], values,
                                                tmp_path, None if outside == "nan" else outside)
+
+
+@pytest.mark.parametrize(
+    "keywords, errors",
+    [
+        (dict(), None),
+        (dict(age_errors=[1, np.nan, 3]), [1, math.nan, 3]),
+        (dict(age_errors=[1, 2, 3], sort=True), [2, 1, 3]),
+    ],
+    ids=["none", "missing one", "sorted with the rows"],
+)
+def test_built_tables_keep_age_errors(keywords, errors):
+    depths = [1, 0, 2] if keywords.get("sort") else [0, 1, 2]
+    table = lomarek.Table(depths, [10, 20, 30], **keywords)
+    if errors is None:
+        assert table.age_errors is None
+    else:
+        assert np.array_equal(table.age_errors, errors, equal_nan=True) and not table.age_errors.flags.writeable
+        assert pickle.loads(pickle.dumps(table)) == table
+
+
+def test_age_errors_one_per_age():
+    with pytest.raises(ValueError) as raised:
+        lomarek.Table([0, 1], [0, 1], age_errors=[1])
+    assert str(raised.value) == "age_errors must have one value per age: 1 for 2 ages"
