@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,6 +10,9 @@
 #include <type_traits>
 
 #include "lomarek/data_table.h"
+#include "lomarek/decimal.h"
+#include "lomarek/ensemble.h"
+#include "lomarek/ensemble_list.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/model_table_command.h"
 #include "lomarek/option_reader.h"
@@ -35,6 +39,8 @@ constexpr const char* kUsage =
     "                       [--method M] [--to age|depth] [--outside missing|error|extend] [--missing TEXT]\n"
     "                       [--na TOKEN ...] [--delimiter auto|comma|semicolon|tab|space] [--decimal-comma]\n"
     "                       [DATA]\n"
+    "       lomarek-convert --table FILE --table-age-error COL [--ensemble N] [--seed S] [--keep-reversals]\n"
+    "                       [--quantiles Q,Q,...] [--members FILE] [other options of either mode]\n"
     "       lomarek-convert --check --table FILE [--method linear|\"cubic spline\"] [--crlf]\n"
     "The model may be read from the columns of a delimited table instead, with\n"
     "    --table FILE --table-depth COL --table-age COL [--table-age COL ...]\n"
@@ -72,6 +78,11 @@ constexpr const char* kUsage =
     "                    as --delimiter, --decimal-comma and --na, for FILE\n"
     "  --table-depth-scale K, --table-age-scale K\n"
     "                    multiply the model's depths or ages by K (0.01: cm to m)\n"
+    "  --ensemble N      draw N age models from the tie ages and their errors (1000)\n"
+    "  --seed S          the seed of the draws, 0 to 18446744073709551615 (1)\n"
+    "  --keep-reversals  keep drawn models whose ages reverse instead of drawing them again\n"
+    "  --quantiles Q,... the percentiles written per value (2.5,50,97.5)\n"
+    "  --members FILE    write every member's value too, one line per value\n"
     "  --check           report what in the table may give wrong values, one\n"
     "                    FILE:LINE: warning: (or note:) line each, and a summary;\n"
     "                    exit status 0 without warnings, 4 with warnings\n"
@@ -98,7 +109,65 @@ struct Options {
     bool decimalComma = false;
     bool haveInput = false;
     ModelTableCommand model;
+    // Ensembles: on when any of ensembleSize, percents, membersPath is given.
+    std::optional<std::uint32_t> ensembleSize;
+    std::uint64_t seed = 1;
+    bool keepReversals = false;
+    std::optional<std::vector<double>> percents;
+    std::vector<std::string> percentTexts;
+    std::optional<std::string> membersPath;
+
+    bool Ensemble() const { return ensembleSize || percents || membersPath; }
 };
+
+constexpr std::uint64_t kMaxMembers = 1000000;
+const std::string kMembersNeeded = "a number of members from 1 to " + std::to_string(kMaxMembers);
+const std::string kSeedNeeded = "a whole number from 0 to 18446744073709551615";
+const std::string kPercentsNeeded = "percentages from 0 to 100 separated by commas, such as 2.5,50,97.5";
+const std::vector<double> kDefaultPercents{2.5, 50, 97.5};
+const std::vector<std::string> kDefaultPercentLabels{"2.5", "50", "97.5"};
+
+// A decimal whole number without sign, or nothing when it is not one or does not fit.
+std::optional<std::uint64_t> WholeNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// "2.5,50,97.5": each a whole number text from 0 to 100.
+bool ReadPercents(std::string_view text, Options& options)
+{
+    std::vector<double> percents;
+    std::vector<std::string> texts;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        if (item.empty() || DecimalLength(item) != item.size() || item.front() == ' ' || item.front() == '\t' ||
+            item.front() == '+')
+            return false;
+        const double percent = ParseDecimal(item);
+        if (!(percent >= 0 && percent <= 100))
+            return false;
+        percents.push_back(percent);
+        texts.emplace_back(item);
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    options.percents = std::move(percents);
+    options.percentTexts = std::move(texts);
+    return true;
+}
 
 // Options that mean nothing in the mode the others choose.
 // given: the options in the order first met, so that a conflict names the
@@ -115,6 +184,16 @@ UsageProblem ModeConflict(const Options& options, const std::vector<std::string>
         return problem;
     if (options.model.table.ageColumns.size() > 1 && options.columns.empty() && !options.check)
         return "several '--table-age' options work only with '--column'";
+    if (!options.Ensemble()) {
+        if (const auto other = firstGiven({"--seed", "--keep-reversals"}))
+            return "option '" + *other + "' works only with '--ensemble', '--quantiles' or '--members'";
+    } else if (options.check) {
+        return "option '--check' does not go with an ensemble";
+    } else if (options.model.table.ageErrorColumn.empty()) {
+        return "an ensemble needs the errors of the tie ages: '--table-age-error COL' with a model read by column";
+    } else if (options.model.table.ageColumns.size() > 1) {
+        return "an ensemble takes one '--table-age' column";
+    }
     if (options.check) {
         if (const auto other = firstGiven({"--column", "--outside", "--missing"}))
             return "option '" + *other + "' does not go with '--check'";
@@ -124,7 +203,7 @@ UsageProblem ModeConflict(const Options& options, const std::vector<std::string>
     if (options.columns.empty()) {
         if (const auto other = firstGiven({"--name", "--na", "--delimiter", "--decimal-comma"}))
             return "option '" + *other + "' works only with '--column'";
-        if (options.missing && options.outside != OutsideRule::Missing)
+        if (options.missing && options.outside != OutsideRule::Missing && !options.Ensemble())
             return "option '--missing' works only with '--outside missing' or '--column'";
         // A value list gives one line per value.
         if (options.missing && options.missing->find_first_of("\r\n") != std::string::npos)
@@ -166,6 +245,31 @@ CommandLine ConvertCommandLine(Options& options)
                                      {"space", Delimiter::Space}},
                                     options.delimiter),
             FlagOption("--decimal-comma", options.decimalComma),
+            TextOption("--table-age-error", "a column name or number", options.model.table.ageErrorColumn),
+            {{"--ensemble"}, kMembersNeeded, false,
+             [&options](const std::string& value) -> UsageProblem {
+                 const auto size = WholeNumber(value);
+                 if (!size || *size < 1 || *size > kMaxMembers)
+                     return "option '--ensemble' needs " + kMembersNeeded;
+                 options.ensembleSize = static_cast<std::uint32_t>(*size);
+                 return std::nullopt;
+             }},
+            {{"--seed"}, kSeedNeeded, false,
+             [&options](const std::string& value) -> UsageProblem {
+                 const auto seed = WholeNumber(value);
+                 if (!seed)
+                     return "option '--seed' needs " + kSeedNeeded;
+                 options.seed = *seed;
+                 return std::nullopt;
+             }},
+            FlagOption("--keep-reversals", options.keepReversals),
+            {{"--quantiles"}, kPercentsNeeded, false,
+             [&options](const std::string& value) -> UsageProblem {
+                 if (!ReadPercents(value, options))
+                     return "option '--quantiles' needs " + kPercentsNeeded;
+                 return std::nullopt;
+             }},
+            TextOption("--members", "a FILE", options.membersPath),
         },
         [&options](const std::string& operand) -> UsageProblem {
             if (options.haveInput)
@@ -307,8 +411,8 @@ int ConvertStream(InputStream& input, const std::string& inputName, Converter& c
     return 0;
 }
 
-int ConvertTable(const Options& options, std::vector<SourceModel> models, InputStream& input,
-                 const std::string& inputName, OutputSink& output, std::ostream& err)
+int ConvertTable(const Options& options, std::vector<SourceModel> models, const EnsembleConverter* ensemble,
+                 InputStream& input, const std::string& inputName, OutputSink& output, std::ostream& err)
 {
     DataTableOptions tableOptions;
     tableOptions.columns = options.columns;
@@ -319,11 +423,49 @@ int ConvertTable(const Options& options, std::vector<SourceModel> models, InputS
     tableOptions.naTokens = options.naTokens;
     tableOptions.delimiter = options.delimiter;
     tableOptions.decimalComma = options.decimalComma;
-    DataTableConverter converter(options.method, std::move(models), std::move(tableOptions),
-                                 [&err](const UnreadableCell& cell) {
-                                     err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
-                                 });
-    const int status = ConvertStream(input, inputName, converter, output, err);
+    const auto report = [&err](const UnreadableCell& cell) {
+        err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
+    };
+    std::unique_ptr<OutputSink> membersFile;
+    if (options.membersPath) {
+        OpenedOutput opened = CreateOutputFile(*options.membersPath);
+        if (!opened.sink) {
+            err << "lomarek-convert: cannot create " << ShownPath(*options.membersPath) << ": " << opened.error
+                << "\n";
+            return 1;
+        }
+        membersFile = std::move(opened.sink);
+    }
+    bool membersFailed = false;
+    DataTableConverter::EnsembleCells cells;
+    if (ensemble) {
+        cells.ensemble = ensemble;
+        cells.percents = options.percents.value_or(kDefaultPercents);
+        cells.labels = options.percents ? options.percentTexts : kDefaultPercentLabels;
+        if (membersFile) {
+            cells.memberOutside = tableOptions.outside == OutsideRule::Error ? "error" : tableOptions.missing;
+            cells.members = [&](std::string_view lines) {
+                if (!membersFailed && !membersFile->Write(lines)) {
+                    err << "lomarek-convert: cannot write " << ShownPath(*options.membersPath) << ": "
+                        << membersFile->ErrorText() << "\n";
+                    membersFailed = true;
+                }
+            };
+        }
+    }
+    DataTableConverter converter = ensemble
+        ? DataTableConverter(std::move(cells), std::move(tableOptions), report)
+        : DataTableConverter(options.method, std::move(models), std::move(tableOptions), report);
+    // A members file that cannot be written stops the run like the output.
+    struct Fed {
+        DataTableConverter& table;
+        const bool& failed;
+        bool Feed(std::string_view piece, std::string& out) { return table.Feed(piece, out) && !failed; }
+        bool Finish(std::string& out) { return table.Finish(out) && !failed; }
+    } fed{converter, membersFailed};
+    const int status = ConvertStream(input, inputName, fed, output, err);
+    if (membersFailed)
+        return 1;
     if (status == kStopped) {
         const DataTableError& error = *converter.Error();
         err << "lomarek-convert: " << error.message << "\n";
@@ -334,6 +476,88 @@ int ConvertTable(const Options& options, std::vector<SourceModel> models, InputS
         return status;
     err << "lomarek-convert: " << DescribeSummary(converter.Summary()) << "\n";
     return converter.Summary().unreadable > 0 ? kUnreadableCells : 0;
+}
+
+// The members of an ensemble drawn from the model and its tie-age errors,
+// or nothing after a message on err.
+std::optional<std::vector<double>> DrawMembers(const Options& options, const ModelTable& model, std::ostream& err)
+{
+    const auto n = static_cast<std::uint32_t>(model.depths.size());
+    for (std::uint32_t r = 0; r < n; ++r) {
+        const double error = model.ageErrors[r];
+        if (!(error >= 0 && error <= std::numeric_limits<double>::max())) {
+            const std::string where = r < model.rowLines.size() ? ":" + std::to_string(model.rowLines[r]) : "";
+            err << "lomarek-convert: " << ShownPath(options.table) << where << ": "
+                << (HasAgeError(model, r) ? "the age error is not a number of 0 or more"
+                                          : "the row has no age error, which an ensemble needs")
+                << "\n";
+            return std::nullopt;
+        }
+    }
+    EnsembleSettings settings;
+    settings.members = options.ensembleSize.value_or(1000);
+    settings.seed = options.seed;
+    settings.reversals = options.keepReversals ? Reversals::Keep : Reversals::Redraw;
+    std::vector<double> members;
+    DrawFailure failure;
+    if (!DrawAgeModels(model.depths.data(), model.ages.front().data(), model.ageErrors.data(), n, settings, members,
+                       &failure)) {
+        err << "lomarek-convert: " << ShownPath(options.table) << ": " << DescribeDrawFailure(failure)
+            << "; --keep-reversals keeps such members\n";
+        return std::nullopt;
+    }
+    return members;
+}
+
+int ConvertEnsembleList(const Options& options, const EnsembleConverter& converter, InputStream& input,
+                        const std::string& inputName, OutputSink& output, std::ostream& err)
+{
+    std::unique_ptr<OutputSink> membersFile;
+    if (options.membersPath) {
+        OpenedOutput opened = CreateOutputFile(*options.membersPath);
+        if (!opened.sink) {
+            err << "lomarek-convert: cannot create " << ShownPath(*options.membersPath) << ": " << opened.error
+                << "\n";
+            return 1;
+        }
+        membersFile = std::move(opened.sink);
+    }
+    const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
+    EnsembleListOptions listOptions;
+    if (options.percents)
+        listOptions.percents = *options.percents;
+    listOptions.lineEnd = options.crlf ? LineEnd::CrLf : LineEnd::Lf;
+    listOptions.missingText = options.missing.value_or("NA");
+    listOptions.outsideText = outside == OutsideRule::Missing ? listOptions.missingText : "error";
+    listOptions.members = membersFile != nullptr;
+    int failed = 0;
+    EnsembleListConverter list(converter, listOptions, [&](std::string& lines, std::string& memberLines) {
+        if (!output.Write(lines)) {
+            failed = WriteFailed(output, err);
+            return false;
+        }
+        if (membersFile && !membersFile->Write(memberLines)) {
+            err << "lomarek-convert: cannot write " << ShownPath(*options.membersPath) << ": "
+                << membersFile->ErrorText() << "\n";
+            failed = 1;
+            return false;
+        }
+        return true;
+    });
+    // The list writes through its own writer, in chunks of bounded size.
+    struct Fed {
+        EnsembleListConverter& list;
+        bool Feed(std::string_view piece, std::string&) { return list.Feed(piece); }
+        bool Finish(std::string&) { return list.Finish(); }
+    } fed{list};
+    const int status = ConvertStream(input, inputName, fed, output, err);
+    if (status == kStopped)
+        return failed;
+    if (status != 0)
+        return status;
+    err << "lomarek-convert: " << DescribeEnsembleSummary(list.Summary(), converter.Members(), listOptions.missingText)
+        << "\n";
+    return 0;
 }
 
 } // namespace
@@ -355,7 +579,10 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
     ModelTable columns;
     std::vector<SourceModel> models;
     if (options.model.byColumn()) {
-        auto model = LoadModelTable("lomarek-convert", options.table, options.model.table, openInput, err);
+        ModelTableOptions tableOptions = options.model.table;
+        // A row without an error is named by its line.
+        tableOptions.rowLines = options.Ensemble();
+        auto model = LoadModelTable("lomarek-convert", options.table, tableOptions, openInput, err);
         if (!model)
             return 1;
         columns = std::move(*model);
@@ -391,8 +618,25 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         return 1;
     }
 
+    std::optional<EnsembleConverter> ensemble;
+    if (options.Ensemble()) {
+        // Members drawn before the output starts, so that a model that
+        // cannot be drawn writes nothing.
+        const auto members = DrawMembers(options, columns, err);
+        if (!members)
+            return 1;
+        const OutsideRule outside = options.outside.value_or(options.columns.empty() ? OutsideRule::Error
+                                                                                      : OutsideRule::Missing);
+        ensemble.emplace(options.method, options.toDepth ? Direction::ToDepth : Direction::ToAge,
+                         columns.depths.data(), members->data(), static_cast<std::uint32_t>(columns.depths.size()),
+                         options.ensembleSize.value_or(1000),
+                         outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject);
+        if (options.columns.empty())
+            return ConvertEnsembleList(options, *ensemble, *input, inputName, output, err);
+    }
     if (!options.columns.empty())
-        return ConvertTable(options, std::move(models), *input, inputName, output, err);
+        return ConvertTable(options, std::move(models), ensemble ? &*ensemble : nullptr, *input, inputName, output,
+                            err);
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     const SourceModel& model = models.front();
     ValueListConverter converter(options.method, model.X, model.Y, model.n,

@@ -92,3 +92,6 @@ python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [[ -n "$python" && -d "$build/python/lomarek" ]]; then
   PYTHONPATH="$build/python" "$python" "$(dirname "$0")/../bench/python_bench.py"
 fi
+
+# Ensemble quantiles beside the NumPy way, with NumPy from Debian's interpreter.
+/usr/bin/python3 "$(dirname "$0")/../bench/ensemble_bench.py" "$build"

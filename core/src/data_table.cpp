@@ -44,8 +44,9 @@ std::string DescribeUnreadable(const UnreadableCell& cell)
 
 std::string DescribeSummary(const DataTableSummary& summary)
 {
+    const std::string partly = summary.partly ? ", " + std::to_string(*summary.partly) + " partly covered" : "";
     return std::to_string(summary.converted) + " values converted, " + std::to_string(summary.missing) +
-           " missing, " + std::to_string(summary.outside) + " outside the table, " +
+           " missing" + partly + ", " + std::to_string(summary.outside) + " outside the table, " +
            std::to_string(summary.unreadable) + " unreadable";
 }
 
@@ -54,6 +55,7 @@ std::string DescribeSummary(const DataTableSummary& summary)
 class DataTableConverter::Impl final : public RecordHandler {
 public:
     Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options, UnreadableReport report);
+    Impl(EnsembleCells cells, DataTableOptions options, UnreadableReport report);
 
     bool Feed(std::string_view bytes, std::string& output);
     bool Finish(std::string& output);
@@ -88,7 +90,12 @@ private:
     void Decide(char mark);
     void DataRow(const TableRecord& record, bool stable);
     Kind ReadCell(std::string_view raw, double& value, std::string_view& text);
+    void Start();
+    // New cells per chosen column: one per model, or one per quantile.
+    std::size_t Width() const { return m_ensembleCells.ensemble ? m_ensembleCells.labels.size() : m_lanes.size(); }
     void Flush();
+    void FlushEnsemble();
+    void WriteMemberLines();
     void AppendNumber(double value);
     void Fail(DataTableErrorKind kind, std::string message);
 
@@ -117,6 +124,13 @@ private:
         std::size_t outsideAt = 0;
     };
     std::vector<std::unique_ptr<Lane>> m_lanes;
+    // Through an ensemble, instead of the lanes.
+    EnsembleCells m_ensembleCells;
+    std::vector<double> m_quantiles;
+    std::vector<Coverage> m_coverage;
+    std::vector<double> m_memberValues;
+    std::unique_ptr<bool[]> m_memberConverted;
+    std::string m_memberLines;
     RecordReader m_reader;
     std::string* m_output = nullptr; // the output of the running Feed or Finish
 
@@ -158,10 +172,37 @@ DataTableConverter::Impl::Impl(Interpolation method, std::vector<SourceModel> mo
       m_report(std::move(report)),
       m_reader(m_options.maxRecordBytes)
 {
-    assert(!m_options.columns.empty() && !models.empty());
+    assert(!models.empty());
     const std::size_t values = kBatchRows * m_options.columns.size();
     for (const SourceModel& model : models)
         m_lanes.push_back(std::make_unique<Lane>(method, model, m_options.outside == OutsideRule::Extend, values));
+    Start();
+}
+
+DataTableConverter::Impl::Impl(EnsembleCells cells, DataTableOptions options, UnreadableReport report)
+    : m_options(std::move(options)),
+      m_report(std::move(report)),
+      m_ensembleCells(std::move(cells)),
+      m_reader(m_options.maxRecordBytes)
+{
+    const std::size_t width = m_ensembleCells.percents.size();
+    assert(m_ensembleCells.ensemble != nullptr && width > 0 && m_ensembleCells.labels.size() == width);
+    m_summary.partly = 0;
+    const std::size_t values = kBatchRows * m_options.columns.size();
+    m_quantiles.resize(values * width);
+    m_coverage.resize(values);
+    if (m_ensembleCells.members) {
+        const std::uint32_t members = m_ensembleCells.ensemble->Members();
+        m_memberValues.resize(values * members);
+        m_memberConverted = std::make_unique<bool[]>(values * members);
+    }
+    Start();
+}
+
+void DataTableConverter::Impl::Start()
+{
+    assert(!m_options.columns.empty());
+    const std::size_t values = kBatchRows * m_options.columns.size();
     // Until the first line has shown its delimiter, a quote after any of the
     // candidates opens a quoted cell.
     if (m_options.delimiter != Delimiter::Auto) {
@@ -257,7 +298,7 @@ void DataTableConverter::Impl::OnLongEnd(std::string_view lineEnd)
 {
     if (!m_longComment) {
         for (const std::size_t column : m_columns) {
-            for (std::size_t lane = 0; lane < m_lanes.size(); ++lane) {
+            for (std::size_t cell = 0; cell < Width(); ++cell) {
                 *m_output += m_delimiter;
                 *m_output += m_missingCell;
                 ++m_summary.unreadable;
@@ -307,9 +348,12 @@ bool DataTableConverter::Impl::FirstLine(const TableRecord& record)
     Flush();
     m_output->append(record.content);
     std::vector<std::string> baseNames;
-    for (std::size_t column = 0; column < m_columns.size(); ++column)
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
         for (const auto& lane : m_lanes)
             baseNames.push_back(m_lanes.size() > 1 ? m_options.baseName + '_' + lane->name : m_options.baseName);
+        for (const std::string& label : m_ensembleCells.labels)
+            baseNames.push_back(m_options.baseName + "_q" + label);
+    }
     for (const std::string& name : NameNewColumns(cells, m_options.names, baseNames)) {
         *m_output += m_delimiter;
         *m_output += CellText(name, m_delimiter);
@@ -426,6 +470,10 @@ void DataTableConverter::Impl::Flush()
 {
     if (m_rows.empty())
         return;
+    if (m_ensembleCells.ensemble != nullptr) {
+        FlushEnsemble();
+        return;
+    }
     std::string& output = *m_output;
     const std::size_t count = m_xs.size();
     for (const auto& lane : m_lanes) {
@@ -481,6 +529,94 @@ void DataTableConverter::Impl::Flush()
     m_rows.clear();
     m_kinds.clear();
     m_xs.clear();
+}
+
+void DataTableConverter::Impl::FlushEnsemble()
+{
+    std::string& output = *m_output;
+    const std::size_t count = m_xs.size();
+    const std::size_t q = Width();
+    const bool withMembers = static_cast<bool>(m_ensembleCells.members);
+    m_ensembleCells.ensemble->Convert(m_xs.data(), count, m_ensembleCells.percents.data(), q, m_quantiles.data(),
+                                      m_coverage.data(), withMembers ? m_memberValues.data() : nullptr,
+                                      m_memberConverted.get());
+    if (withMembers)
+        WriteMemberLines();
+    std::size_t number = 0;
+    const std::size_t columns = m_columns.size();
+    const auto repeat = [&](std::string_view cell) {
+        for (std::size_t j = 0; j < q; ++j) {
+            output += m_delimiter;
+            output += cell;
+        }
+    };
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        output.append(m_rows[r].content);
+        for (std::size_t c = 0; c < columns; ++c) {
+            switch (m_kinds[r * columns + c]) {
+            case Kind::Number:
+                switch (m_coverage[number]) {
+                case Coverage::All:
+                    ++m_summary.converted;
+                    for (std::size_t j = 0; j < q; ++j) {
+                        output += m_delimiter;
+                        AppendNumber(m_quantiles[number * q + j]);
+                    }
+                    break;
+                case Coverage::Some:
+                    ++*m_summary.partly;
+                    repeat(m_missingCell);
+                    break;
+                case Coverage::None:
+                    ++m_summary.outside;
+                    repeat(m_options.outside == OutsideRule::Error ? std::string_view("error")
+                                                                  : std::string_view(m_missingCell));
+                    break;
+                }
+                ++number;
+                break;
+            case Kind::Missing:
+                ++m_summary.missing;
+                repeat(m_missingCell);
+                break;
+            case Kind::Unreadable:
+                ++m_summary.unreadable;
+                repeat(m_missingCell);
+                break;
+            }
+        }
+        output.append(m_rows[r].lineEnd);
+    }
+    m_rows.clear();
+    m_kinds.clear();
+    m_xs.clear();
+}
+
+void DataTableConverter::Impl::WriteMemberLines()
+{
+    const std::uint32_t members = m_ensembleCells.ensemble->Members();
+    std::size_t number = 0;
+    m_memberLines.clear();
+    for (const Kind kind : m_kinds) {
+        for (std::uint32_t m = 0; m < members; ++m) {
+            if (m > 0)
+                m_memberLines += '\t';
+            if (kind != Kind::Number)
+                m_memberLines += m_options.missing;
+            else if (m_memberConverted[number * members + m])
+                AppendFixed(m_memberLines, m_memberValues[number * members + m]);
+            else
+                m_memberLines += m_ensembleCells.memberOutside;
+        }
+        m_memberLines += '\n';
+        number += kind == Kind::Number;
+    }
+    m_ensembleCells.members(m_memberLines);
+}
+
+DataTableConverter::DataTableConverter(EnsembleCells cells, DataTableOptions options, UnreadableReport report)
+    : m_impl(std::make_unique<Impl>(std::move(cells), std::move(options), std::move(report)))
+{
 }
 
 DataTableConverter::DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,

@@ -103,6 +103,24 @@ OpenedInput OpenInputFile(const std::string& path)
     return opened;
 }
 
+OpenedOutput CreateOutputFile(const std::string& path)
+{
+    OpenedOutput opened;
+    int fd = -1;
+    if (_sopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) {
+        opened.error = Reason(errno);
+        return opened;
+    }
+    opened.sink = std::make_unique<DescriptorOutput>(fd, true);
+    return opened;
+}
+
+DescriptorOutput::~DescriptorOutput()
+{
+    if (m_owned)
+        _close(m_fd);
+}
+
 #else
 
 DescriptorInput::~DescriptorInput()
@@ -171,6 +189,31 @@ OpenedInput OpenInputFile(const std::string& path)
     }
     opened.stream = std::make_unique<DescriptorInput>(fd, true);
     return opened;
+}
+
+OpenedOutput CreateOutputFile(const std::string& path)
+{
+    OpenedOutput opened;
+    if (path.find('\0') != std::string::npos) {
+        opened.error = Reason(ENOENT);
+        return opened;
+    }
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        opened.error = Reason(errno);
+        return opened;
+    }
+    opened.sink = std::make_unique<DescriptorOutput>(fd, true);
+    return opened;
+}
+
+DescriptorOutput::~DescriptorOutput()
+{
+    if (m_owned)
+        ::close(m_fd);
 }
 
 #endif

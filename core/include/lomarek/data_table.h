@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lomarek/conversion.h"
+#include "lomarek/ensemble.h"
 #include "lomarek/table_dialect.h"
 
 namespace lomarek {
@@ -70,9 +71,12 @@ struct DataTableSummary {
     std::uint64_t missing = 0;   // empty, missing tokens, absent cells
     std::uint64_t outside = 0;   // written after the outside rule
     std::uint64_t unreadable = 0;
+    // Through an ensemble: covered by only some members, written missing.
+    std::optional<std::uint64_t> partly;
 };
 
-// "120 values converted, 3 missing, 1 outside the table, 0 unreadable"
+// "120 values converted, 3 missing, 1 outside the table, 0 unreadable", with
+// ", 2 partly covered" after "missing" through an ensemble.
 std::string DescribeSummary(const DataTableSummary& summary);
 
 // Adds converted columns to a delimited data table while keeping every
@@ -101,6 +105,25 @@ public:
     // models' order.
     DataTableConverter(Interpolation method, std::vector<SourceModel> models, DataTableOptions options,
                        UnreadableReport report = {});
+    // Through an ensemble: each chosen column gets one new cell per percent,
+    // named after the base name with "_q" and the percent's label
+    // ("age_q2.5"): the quantile where every member covers the value, the
+    // missing marker where only some do, the outside rule's cell where none
+    // does (Outside::Extend in ensemble covers every value). ensemble must
+    // outlive the converter.
+    struct EnsembleCells {
+        const EnsembleConverter* ensemble = nullptr;
+        std::vector<double> percents;
+        std::vector<std::string> labels;
+        // When set, takes every chosen cell's member values as lines, a batch
+        // of rows at a time: one line per chosen cell in row order, the
+        // members separated by tabs, memberOutside where a member does not
+        // cover the value and the missing marker in every field of a cell
+        // without a number.
+        std::function<void(std::string_view lines)> members;
+        std::string memberOutside = "NA";
+    };
+    DataTableConverter(EnsembleCells cells, DataTableOptions options, UnreadableReport report = {});
     ~DataTableConverter();
     DataTableConverter(const DataTableConverter&) = delete;
     DataTableConverter& operator=(const DataTableConverter&) = delete;

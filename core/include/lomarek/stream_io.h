@@ -76,18 +76,31 @@ private:
 // A descriptor written in full, waiting where it is non-blocking.
 class DescriptorOutput final : public OutputSink {
 public:
-    explicit DescriptorOutput(int fd) : m_fd(fd) {}
+    // owned: the descriptor is closed with the sink.
+    explicit DescriptorOutput(int fd, bool owned = false) : m_fd(fd), m_owned(owned) {}
+    ~DescriptorOutput() override;
+    DescriptorOutput(const DescriptorOutput&) = delete;
+    DescriptorOutput& operator=(const DescriptorOutput&) = delete;
     bool Write(std::string_view bytes) override;
     std::string ErrorText() const override;
     std::optional<FileIdentity> Identity() const override;
 
 private:
     int m_fd;
+    bool m_owned;
     int m_error = 0;
 };
 
 // Opens a path for reading whatever it names; what it cannot be read as shows
 // at the first read ("Is a directory").
 OpenedInput OpenInputFile(const std::string& path);
+
+struct OpenedOutput {
+    std::unique_ptr<OutputSink> sink; // empty when the open failed
+    std::string error;                // why it failed
+};
+
+// Creates or empties the file at path for writing.
+OpenedOutput CreateOutputFile(const std::string& path);
 
 } // namespace lomarek
