@@ -514,6 +514,88 @@ class Table:
         to_age, a Series named "depth"."""
         return self._convert(False, ages, method, outside)
 
+    def to_age_ensemble(self, depths, n=1000, seed=1, reversals="reject", method="linear", outside="nan"):
+        """The ages at the given depths in each of n age models drawn from
+        the tie ages and their errors (table.age_errors), as lomarek-convert
+        --ensemble N --seed S --members FILE draws and converts them, bit for
+        bit: an (n, len) float64 array for a one-dimensional input (n plus the
+        input's shape in general), NaN where a member's table does not hold
+        the depth. A pandas Series gives a DataFrame with the Series' index
+        and one column per member.
+
+        Each member's age at a tie point is its age plus its error times a
+        standard normal deviate from the documented counter-based generator
+        keyed by seed (0 to 2**64 - 1), the same on every machine.
+        reversals: "reject" draws a member whose ages reverse again (as
+        the classical method does), "keep" keeps it. method and outside as
+        in to_age ("raise" is not taken)."""
+        return self._ensemble(True, depths, None, n, seed, reversals, method, outside)
+
+    def to_depth_ensemble(self, ages, n=1000, seed=1, reversals="reject", method="linear", outside="nan"):
+        """The depths at the given ages in each member; as to_age_ensemble."""
+        return self._ensemble(False, ages, None, n, seed, reversals, method, outside)
+
+    def to_age_quantiles(self, depths, q=(2.5, 50, 97.5), n=1000, seed=1, reversals="reject", method="linear",
+                         outside="nan"):
+        """The percentiles q (0 to 100) over the members of
+        to_age_ensemble, computed as numpy.percentile computes them and as
+        lomarek-convert --quantiles writes them: a (len(q), len) array, NaN
+        for a depth that some member does not hold. A pandas Series gives a
+        DataFrame with the Series' index and the columns "age_q2.5",
+        "age_q50", "age_q97.5" as the converter names them."""
+        return self._ensemble(True, depths, q, n, seed, reversals, method, outside)
+
+    def to_depth_quantiles(self, ages, q=(2.5, 50, 97.5), n=1000, seed=1, reversals="reject", method="linear",
+                           outside="nan"):
+        """The percentiles of the depths at the given ages; as
+        to_age_quantiles, columns "depth_q2.5" and so on."""
+        return self._ensemble(False, ages, q, n, seed, reversals, method, outside)
+
+    def _ensemble(self, to_age, values, q, n, seed, reversals, method, outside):
+        method = _method_text(method)
+        if outside not in ("nan", "extend"):
+            raise ValueError(f'outside must be "nan" or "extend" for an ensemble, not {outside!r}')
+        if reversals not in ("reject", "keep"):
+            raise ValueError(f'reversals must be "reject" or "keep", not {reversals!r}')
+        if isinstance(n, bool) or not isinstance(n, (int, _np.integer)):
+            raise TypeError(f"n must be an integer, not {type(n).__name__}")
+        if not 1 <= n <= 1000000:
+            raise ValueError(f"n must be from 1 to 1000000, not {n}")
+        if isinstance(seed, bool) or not isinstance(seed, (int, _np.integer)):
+            raise TypeError(f"seed must be an integer, not {type(seed).__name__}")
+        if not 0 <= seed <= 0xFFFFFFFFFFFFFFFF:
+            raise ValueError(f"seed must be from 0 to 2**64 - 1, not {seed}")
+        errors = self._age_errors
+        if errors is None:
+            raise ValueError("an ensemble needs the errors of the tie ages: Table(depths, ages, age_errors=...) "
+                             "or Table.read(..., age_error=COL)")
+        bad = _np.flatnonzero(~((errors >= 0) & (errors <= _np.finfo(_np.float64).max)))
+        if bad.size:
+            row = int(bad[0])
+            what = "has no age error, which an ensemble needs" if _np.isnan(errors[row]) else \
+                f"has the age error {float(errors[row])!r}, not a number of 0 or more"
+            raise ValueError(f"row {row} {what}")
+        if q is None:
+            percents = _np.empty(0)
+        else:
+            percents = _np.asarray(q, dtype=_np.float64).reshape(-1)
+            if percents.size == 0 or not ((percents >= 0) & (percents <= 100)).all():
+                raise ValueError(f"q must be percentages from 0 to 100, not {q!r}")
+        quantity = "depth" if to_age else "age"
+        array = _real_array(values, quantity + "s")
+        flat = _np.ascontiguousarray(array).reshape(-1)
+        quantiles, members = _core.ensemble(self.depths, self.ages, errors, to_age, method, outside == "extend",
+                                            int(n), int(seed), reversals == "keep", flat, percents, q is None)
+        result = members if q is None else quantiles
+        result = result.reshape(result.shape[:1] + array.shape)
+        if _is_pandas(values) and values.ndim == 1:
+            import pandas
+
+            target = "age" if to_age else "depth"
+            columns = range(n) if q is None else [f"{target}_q{_percent_text(p)}" for p in percents]
+            return pandas.DataFrame(result.T, index=values.index, columns=columns)
+        return result
+
     def curve(self, n=201):
         """The curve the window draws in "cubic spline" mode: n ages in equal
         steps from the first row's age to the last row's, and the spline's
@@ -662,6 +744,12 @@ def _model_options(depth, age, header, delimiter, decimal_comma, na, depth_scale
             "age_error": "" if age_error is None else _column_text(age_error, "age_error"), "header": line,
             "delimiter": _DELIMITERS[delimiter], "decimal_comma": bool(decimal_comma), "na": na,
             "depth_scale": _scale(depth_scale, "depth_scale"), "age_scale": _scale(age_scale, "age_scale")}
+
+
+def _percent_text(percent):
+    """A percentage as a column name shows it: 2.5, 50."""
+    text = repr(float(percent))
+    return text[:-2] if text.endswith(".0") else text
 
 
 def _method_text(method):

@@ -18,6 +18,7 @@
 #include "lomarek/byte_source.h"
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/ensemble.h"
 #include "lomarek/model_table.h"
 #include "lomarek/spline.h"
 #include "lomarek/table_check.h"
@@ -332,6 +333,62 @@ py::dict ReadModel(const std::optional<py::bytes>& path, const std::optional<py:
     return values;
 }
 
+// An ensemble of age models drawn from the tie ages and their errors, each
+// member converting values as a table of its own: the quantiles of each
+// value, (q, count), and with wantMembers every member's value, (members,
+// count) as a view of the core's value-by-value order. A draw that fails
+// raises ValueError with the core's reason.
+py::tuple ConvertEnsemble(const Column& depths, const Column& ages, const Column& errors, bool toAge,
+                          const std::string& method, bool extend, std::uint32_t members, std::uint64_t seed,
+                          bool keepReversals, const Column& values, const Column& percents, bool wantMembers)
+{
+    const Interpolation interpolation = MethodNamed(method);
+    const auto n = static_cast<std::uint32_t>(depths.size());
+    lomarek::EnsembleSettings settings;
+    settings.members = members;
+    settings.seed = seed;
+    settings.reversals = keepReversals ? lomarek::Reversals::Keep : lomarek::Reversals::Redraw;
+    const std::size_t count = static_cast<std::size_t>(values.size());
+    const std::size_t q = static_cast<std::size_t>(percents.size());
+    Column quantiles({q, count});
+    py::array_t<double> memberValues;
+    if (wantMembers)
+        memberValues = py::array_t<double>({count, static_cast<std::size_t>(members)});
+    std::optional<std::string> failed;
+    {
+        py::gil_scoped_release unlocked;
+        std::vector<double> drawn;
+        lomarek::DrawFailure failure;
+        if (!lomarek::DrawAgeModels(depths.data(), ages.data(), errors.data(), n, settings, drawn, &failure)) {
+            failed = lomarek::DescribeDrawFailure(failure);
+        } else {
+            const lomarek::EnsembleConverter converter(
+                interpolation, toAge ? lomarek::Direction::ToAge : lomarek::Direction::ToDepth, depths.data(),
+                drawn.data(), n, members, extend ? Outside::Extend : Outside::Reject);
+            std::vector<double> byValue(count * q);
+            std::vector<lomarek::Coverage> coverage(count);
+            std::unique_ptr<bool[]> converted(wantMembers ? new bool[count * members] : nullptr);
+            converter.Convert(values.data(), count, percents.data(), q, byValue.data(), coverage.data(),
+                              wantMembers ? memberValues.mutable_data() : nullptr, converted.get());
+            double* out = quantiles.mutable_data();
+            for (std::size_t k = 0; k < count; ++k)
+                for (std::size_t j = 0; j < q; ++j)
+                    out[j * count + k] = byValue[k * q + j];
+        }
+    }
+    if (failed)
+        throw py::value_error(*failed);
+    return py::make_tuple(quantiles, wantMembers ? py::object(memberValues.attr("T")) : py::object(py::none()));
+}
+
+void BindEnsemble(py::module_& module)
+{
+    module.def("ensemble", &ConvertEnsemble, py::arg("depths").noconvert(), py::arg("ages").noconvert(),
+               py::arg("errors").noconvert(), py::arg("to_age"), py::arg("method"), py::arg("extend"),
+               py::arg("members"), py::arg("seed"), py::arg("keep_reversals"), py::arg("values").noconvert(),
+               py::arg("percents").noconvert(), py::arg("members_wanted"));
+}
+
 void BindModelTable(py::module_& module)
 {
     module.def("read_model", &ReadModel, py::arg("path"), py::arg("bytes"), py::arg("depth"),
@@ -347,4 +404,5 @@ PYBIND11_MODULE(_core, module)
     BindTable(module);
     BindLoad(module);
     BindModelTable(module);
+    BindEnsemble(module);
 }
