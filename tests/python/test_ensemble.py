@@ -130,3 +130,16 @@ def test_refusals(call, error, message):
         call(table)
     if message is not None:
         assert str(raised.value) == message
+
+
+@pytest.mark.parametrize(
+    "values, quantiles_shape, members_shape",
+    [(5, (3,), (4,)), ([], (3, 0), (4, 0)), ([[1, 2], [3, 4]], (3, 2, 2), (4, 2, 2))],
+    ids=["a number", "no values", "two dimensions"],
+)
+def test_shapes_put_the_quantiles_or_members_first(values, quantiles_shape, members_shape):
+    table = lomarek.Table([0, 10], [0, 100], age_errors=[1, 1])
+    quantiles, members = table.to_age_quantiles(values, n=4), table.to_age_ensemble(values, n=4)
+    assert (quantiles.shape, members.shape) == (quantiles_shape, members_shape)
+    flat = table.to_age_ensemble(np.ravel(values), n=4)
+    assert np.array_equal(members.reshape(4, -1), flat)
