@@ -1,6 +1,7 @@
 #include "convert_command.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -412,7 +413,8 @@ int ConvertStream(InputStream& input, const std::string& inputName, Converter& c
 }
 
 int ConvertTable(const Options& options, std::vector<SourceModel> models, const EnsembleConverter* ensemble,
-                 InputStream& input, const std::string& inputName, OutputSink& output, std::ostream& err)
+                 const std::function<std::uint64_t(std::uint32_t)>& modelLineOf, InputStream& input,
+                 const std::string& inputName, OutputSink& output, std::ostream& err)
 {
     DataTableOptions tableOptions;
     tableOptions.columns = options.columns;
@@ -453,9 +455,15 @@ int ConvertTable(const Options& options, std::vector<SourceModel> models, const 
             };
         }
     }
+    const std::string missing = tableOptions.missing;
+    const auto reportUndefined = [&](const UndefinedCell& cell) {
+        const std::uint64_t first = cell.cause ? modelLineOf(cell.cause->first) : 0;
+        const std::uint64_t second = cell.cause ? modelLineOf(cell.cause->second) : 0;
+        err << "lomarek-convert: " + DescribeUndefined(cell, ShownPath(options.table), first, second, missing) + "\n";
+    };
     DataTableConverter converter = ensemble
         ? DataTableConverter(std::move(cells), std::move(tableOptions), report)
-        : DataTableConverter(options.method, std::move(models), std::move(tableOptions), report);
+        : DataTableConverter(options.method, std::move(models), std::move(tableOptions), report, reportUndefined);
     // A members file that cannot be written stops the run like the output.
     struct Fed {
         DataTableConverter& table;
@@ -576,12 +584,14 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
     // The model: the tie points of a setting file, or the columns of a table,
     // one source per age column over the one depth column.
     DepthAgeTable settingFile;
+    TableCheck check;
     ModelTable columns;
     std::vector<SourceModel> models;
     if (options.model.byColumn()) {
+        // A row without an error, and the cause of an undefined cell, are
+        // named by the rows' lines.
         ModelTableOptions tableOptions = options.model.table;
-        // A row without an error is named by its line.
-        tableOptions.rowLines = options.Ensemble();
+        tableOptions.rowLines = options.Ensemble() || !options.columns.empty();
         auto model = LoadModelTable("lomarek-convert", options.table, tableOptions, openInput, err);
         if (!model)
             return 1;
@@ -589,15 +599,27 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
         const auto n = static_cast<std::uint32_t>(columns.depths.size());
         for (std::size_t k = 0; k < columns.ages.size(); ++k)
             models.push_back({columns.depths.data(), columns.ages[k].data(), n, columns.ageNames[k]});
-    } else if (const LoadResult loaded = LoadSettingFile(options.table, settingFile); loaded.ok()) {
-        models.push_back({settingFile.m_depths.data(), settingFile.m_ages.data(), settingFile.m_nPoints, std::string()});
     } else {
-        err << DescribeLoadError(options.table, loaded) << "\n";
-        return 1;
+        // The check's counts cost little more than the load and read the same numbers.
+        check = CheckSettingFile(options.table, Interpolation::Linear, settingFile, CheckDetail::Counts);
+        if (!check.load.ok()) {
+            err << DescribeLoadError(options.table, check.load) << "\n";
+            return 1;
+        }
+        if (const std::string warning =
+                CheckWarningLine("lomarek-convert", ShownPath(options.table), check, "--check");
+            !warning.empty())
+            err << warning << "\n";
+        models.push_back({settingFile.m_depths.data(), settingFile.m_ages.data(), settingFile.m_nPoints, std::string()});
     }
     if (options.toDepth)
         for (SourceModel& model : models)
             std::swap(model.X, model.Y);
+    const auto modelLineOf = [&](std::uint32_t row) -> std::uint64_t {
+        if (options.model.byColumn())
+            return row < columns.rowLines.size() ? columns.rowLines[row] : 0;
+        return check.rowLines.LineOf(row);
+    };
 
     std::unique_ptr<InputStream> opened;
     InputStream* input = &standardInput;
@@ -635,14 +657,17 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
             return ConvertEnsembleList(options, *ensemble, *input, inputName, output, err);
     }
     if (!options.columns.empty())
-        return ConvertTable(options, std::move(models), ensemble ? &*ensemble : nullptr, *input, inputName, output,
-                            err);
+        return ConvertTable(options, std::move(models), ensemble ? &*ensemble : nullptr, modelLineOf, *input, inputName,
+                            output, err);
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     const SourceModel& model = models.front();
+    // A plain setting file keeps the window's rule; a model read by column is
+    // read either way, as data tables read it.
     ValueListConverter converter(options.method, model.X, model.Y, model.n,
                                  options.crlf ? LineEnd::CrLf : LineEnd::Lf,
                                  outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject,
-                                 outside == OutsideRule::Missing ? options.missing.value_or("NA") : "error");
+                                 outside == OutsideRule::Missing ? options.missing.value_or("NA") : "error",
+                                 options.model.byColumn() ? SourceOrder::EitherWay : SourceOrder::AsWritten);
     return ConvertStream(*input, inputName, converter, output, err);
 }
 

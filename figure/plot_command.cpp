@@ -18,6 +18,8 @@
 #include "lomarek/paper_painter.h"
 #include "lomarek/plot_figure.h"
 #include "lomarek/plot_frame.h"
+#include "lomarek/shown_path.h"
+#include "lomarek/table_check.h"
 
 namespace lomarek {
 namespace {
@@ -271,9 +273,18 @@ int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream&
         table.m_depths = std::move(model->depths);
         table.m_ages = std::move(model->ages.front());
         table.m_nPoints = static_cast<std::uint32_t>(table.m_depths.size());
-    } else if (const LoadResult loaded = LoadSettingFile(options.table, table); !loaded.ok()) {
-        err << DescribeLoadError(options.table, loaded) << "\n";
-        return 1;
+    } else {
+        // The check's counts cost little more than the load and read the same numbers.
+        const TableCheck check = CheckSettingFile(options.table, Interpolation::Linear, table, CheckDetail::Counts);
+        if (!check.load.ok()) {
+            err << DescribeLoadError(options.table, check.load) << "\n";
+            return 1;
+        }
+        // A figure shows what the table holds, falling or repeated values too;
+        // only lines that may be misread draw something other than the file means.
+        if (check.misread.count > 0)
+            err << CheckWarningLine("lomarek-plot", ShownPath(options.table), check, "lomarek-convert --check")
+                << "\n";
     }
     table.m_bTableLoaded = true;
     if (options.style == Style::Paper)

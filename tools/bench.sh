@@ -8,6 +8,7 @@ set -euo pipefail
 build=${1:-build}
 "$build/bench/conversion_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 "$build/bench/data_table_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+"$build/bench/table_check_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 # The window on 100,000 and 1,000,000 lines, on a virtual display when there
 # is none.
@@ -37,6 +38,18 @@ for rows in 10000 1000000; do
       "peak memory $(cat "$work/peak") KiB"
   done
 done
+
+# lomarek-convert --check on 11 MB of lines with seven findings each: its peak
+# memory and time, and the plain conversion's peak memory on the same table.
+awk 'BEGIN { for (k = 0; k < 1000000; k++) printf "1,5 2,50\r\r\n" }' > "$work/findings.txt"
+start=$(date +%s%N)
+/usr/bin/time -f "%M" -o "$work/peak" "$build/cli/lomarek-convert" --check --table "$work/findings.txt" \
+  > /dev/null || [[ $? -eq 4 ]]
+end=$(date +%s%N)
+echo "lomarek-convert --check, 11 MB with 7 findings per line: $(( (end - start) / 1000000 )) ms," \
+  "peak memory $(cat "$work/peak") KiB"
+echo 1 | /usr/bin/time -f "%M" -o "$work/peak" "$build/cli/lomarek-convert" --table "$work/findings.txt" > /dev/null
+echo "lomarek-convert on the same table, one value: peak memory $(cat "$work/peak") KiB"
 
 # The data table of the data-table benchmark, as a file: the best of three runs
 # of the whole program, reading the file and writing to /dev/null.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <utility>
 
 #include "lomarek/decimal.h"
@@ -45,16 +46,36 @@ std::string DescribeUnreadable(const UnreadableCell& cell)
 std::string DescribeSummary(const DataTableSummary& summary)
 {
     const std::string partly = summary.partly ? ", " + std::to_string(*summary.partly) + " partly covered" : "";
-    return std::to_string(summary.converted) + " values converted, " + std::to_string(summary.missing) +
-           " missing" + partly + ", " + std::to_string(summary.outside) + " outside the table, " +
-           std::to_string(summary.unreadable) + " unreadable";
+    std::string text = std::to_string(summary.converted) + " values converted, " + std::to_string(summary.missing) +
+                       " missing" + partly + ", " + std::to_string(summary.outside) + " outside the table, " +
+                       std::to_string(summary.unreadable) + " unreadable";
+    if (summary.undefined > 0)
+        text += ", " + std::to_string(summary.undefined) + " undefined";
+    return text;
+}
+
+std::string DescribeUndefined(const UndefinedCell& cell, const std::string& modelName, std::uint64_t firstModelLine,
+                              std::uint64_t secondModelLine, const std::string& missing)
+{
+    char number[64];
+    const std::string value(number, std::to_chars(number, number + sizeof number, cell.value).ptr);
+    std::string text = "line " + std::to_string(cell.line) + ", column ";
+    text += cell.columnName.empty() ? std::to_string(cell.columnNumber) : QuotedCell(cell.columnName);
+    text += ": " + value + " has no defined value: ";
+    if (cell.cause)
+        text += "the tie points at lines " + std::to_string(firstModelLine) + "-" + std::to_string(secondModelLine) +
+                " of " + modelName + " share one value, an interval of no width";
+    else
+        text += "the arithmetic overflows";
+    return text + "; such cells get " + QuotedCell(missing) + " and count as undefined";
 }
 
 // Reads records from the record reader, finds the columns on the first line,
 // and converts the rows in batches.
 class DataTableConverter::Impl final : public RecordHandler {
 public:
-    Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options, UnreadableReport report);
+    Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options, UnreadableReport report,
+         UndefinedReport undefinedReport);
     Impl(EnsembleCells cells, DataTableOptions options, UnreadableReport report);
 
     bool Feed(std::string_view bytes, std::string& output);
@@ -74,6 +95,7 @@ private:
     struct Row {
         std::string_view content;
         std::string_view lineEnd;
+        std::uint64_t line;
     };
     struct Held {
         std::size_t offset;
@@ -96,32 +118,28 @@ private:
     void Flush();
     void FlushEnsemble();
     void WriteMemberLines();
+    // The first undefined cell, with the interval of no width that causes it.
+    void ReportUndefined(const ValueConverter& converter, std::uint64_t line, std::size_t column, double value);
     void AppendNumber(double value);
     void Fail(DataTableErrorKind kind, std::string message);
 
     DataTableOptions m_options;
     UnreadableReport m_report;
+    UndefinedReport m_undefinedReport;
     // One per model, with its batch's results.
     struct Lane {
         Lane(Interpolation method, const SourceModel& model, bool extend, std::size_t values)
             : name(model.name),
-              converter(method, model.X, model.Y, model.n, Outside::Reject),
+              converter(method, model.X, model.Y, model.n, extend ? Outside::Extend : Outside::Reject,
+                        SourceOrder::EitherWay),
               ys(values),
-              converted(std::make_unique<bool[]>(values)),
-              outsideYs(values),
-              outsideConverted(std::make_unique<bool[]>(values))
+              states(std::make_unique<ValueState[]>(values))
         {
-            if (extend)
-                extender.emplace(method, model.X, model.Y, model.n, Outside::Extend);
         }
         std::string name;
         ValueConverter converter;
-        std::optional<ValueConverter> extender;
         std::vector<double> ys;
-        std::unique_ptr<bool[]> converted;
-        std::vector<double> outsideYs;
-        std::unique_ptr<bool[]> outsideConverted;
-        std::size_t outsideAt = 0;
+        std::unique_ptr<ValueState[]> states;
     };
     std::vector<std::unique_ptr<Lane>> m_lanes;
     // Through an ensemble, instead of the lanes.
@@ -159,7 +177,9 @@ private:
     std::vector<Row> m_rows;
     std::vector<Kind> m_kinds; // row-major, one per chosen column
     std::vector<double> m_xs;
-    std::vector<double> m_outsideXs;
+    // The batch's unreadable cells, reported with its undefined one in row
+    // order, however the input was cut into pieces.
+    std::vector<UnreadableCell> m_unreadable;
 
     std::vector<std::string_view> m_cells;
     std::string m_scratch;
@@ -167,9 +187,10 @@ private:
 };
 
 DataTableConverter::Impl::Impl(Interpolation method, std::vector<SourceModel> models, DataTableOptions options,
-                               UnreadableReport report)
+                               UnreadableReport report, UndefinedReport undefinedReport)
     : m_options(std::move(options)),
       m_report(std::move(report)),
+      m_undefinedReport(std::move(undefinedReport)),
       m_reader(m_options.maxRecordBytes)
 {
     assert(!models.empty());
@@ -212,7 +233,6 @@ void DataTableConverter::Impl::Start()
     m_rows.reserve(kBatchRows);
     m_kinds.reserve(values);
     m_xs.reserve(values);
-    m_outsideXs.reserve(values);
 }
 
 void DataTableConverter::Impl::Fail(DataTableErrorKind kind, std::string message)
@@ -442,10 +462,10 @@ void DataTableConverter::Impl::DataRow(const TableRecord& record, bool stable)
             if (column < m_columnNames.size())
                 cell.columnName = m_columnNames[column];
             cell.text = cellText.substr(0, kReportedText);
-            m_report(cell);
+            m_unreadable.push_back(std::move(cell));
         }
     }
-    m_rows.push_back(Row{record.content, record.lineEnd});
+    m_rows.push_back(Row{record.content, record.lineEnd, record.line});
     if (!stable || m_rows.size() == kBatchRows)
         Flush();
 }
@@ -466,6 +486,19 @@ void DataTableConverter::Impl::AppendNumber(double value)
         output += '"';
 }
 
+void DataTableConverter::Impl::ReportUndefined(const ValueConverter& converter, std::uint64_t line,
+                                               std::size_t column, double value)
+{
+    UndefinedCell cell;
+    cell.line = line;
+    cell.columnNumber = static_cast<std::uint32_t>(column + 1);
+    if (column < m_columnNames.size())
+        cell.columnName = m_columnNames[column];
+    cell.value = value;
+    cell.cause = converter.UndefinedCause(value);
+    m_undefinedReport(cell);
+}
+
 void DataTableConverter::Impl::Flush()
 {
     if (m_rows.empty())
@@ -476,39 +509,42 @@ void DataTableConverter::Impl::Flush()
     }
     std::string& output = *m_output;
     const std::size_t count = m_xs.size();
-    for (const auto& lane : m_lanes) {
-        lane->converter.Convert(m_xs.data(), lane->ys.data(), lane->converted.get(), count);
-        lane->outsideAt = 0;
-        if (lane->extender) {
-            m_outsideXs.clear();
-            for (std::size_t k = 0; k < count; ++k)
-                if (!lane->converted[k])
-                    m_outsideXs.push_back(m_xs[k]);
-            lane->extender->Convert(m_outsideXs.data(), lane->outsideYs.data(), lane->outsideConverted.get(),
-                                    m_outsideXs.size());
-        }
-    }
+    for (const auto& lane : m_lanes)
+        lane->converter.Convert(m_xs.data(), lane->ys.data(), lane->states.get(), count);
     std::size_t number = 0;
+    std::size_t unreadable = 0;
     const std::size_t columns = m_columns.size();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         output.append(m_rows[r].content);
         for (std::size_t c = 0; c < columns; ++c) {
             const Kind kind = m_kinds[r * columns + c];
+            if (kind == Kind::Unreadable && m_report)
+                m_report(m_unreadable[unreadable++]);
             for (const auto& lane : m_lanes) {
                 output += m_delimiter;
                 switch (kind) {
                 case Kind::Number:
-                    if (lane->converted[number]) {
+                    switch (lane->states[number]) {
+                    case ValueState::Converted:
                         ++m_summary.converted;
                         AppendNumber(lane->ys[number]);
-                    } else {
+                        break;
+                    case ValueState::Extended:
                         ++m_summary.outside;
-                        if (lane->extender)
-                            AppendNumber(lane->outsideYs[lane->outsideAt++]);
-                        else if (m_options.outside == OutsideRule::Error)
+                        AppendNumber(lane->ys[number]);
+                        break;
+                    case ValueState::Outside:
+                        ++m_summary.outside;
+                        if (m_options.outside == OutsideRule::Error)
                             output += "error";
                         else
                             output += m_missingCell;
+                        break;
+                    case ValueState::Undefined:
+                        if (m_summary.undefined++ == 0 && m_undefinedReport)
+                            ReportUndefined(lane->converter, m_rows[r].line, m_columns[c], m_xs[number]);
+                        output += m_missingCell;
+                        break;
                     }
                     break;
                 case Kind::Missing:
@@ -529,6 +565,7 @@ void DataTableConverter::Impl::Flush()
     m_rows.clear();
     m_kinds.clear();
     m_xs.clear();
+    m_unreadable.clear();
 }
 
 void DataTableConverter::Impl::FlushEnsemble()
@@ -543,6 +580,7 @@ void DataTableConverter::Impl::FlushEnsemble()
     if (withMembers)
         WriteMemberLines();
     std::size_t number = 0;
+    std::size_t unreadable = 0;
     const std::size_t columns = m_columns.size();
     const auto repeat = [&](std::string_view cell) {
         for (std::size_t j = 0; j < q; ++j) {
@@ -553,7 +591,10 @@ void DataTableConverter::Impl::FlushEnsemble()
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         output.append(m_rows[r].content);
         for (std::size_t c = 0; c < columns; ++c) {
-            switch (m_kinds[r * columns + c]) {
+            const Kind kind = m_kinds[r * columns + c];
+            if (kind == Kind::Unreadable && m_report)
+                m_report(m_unreadable[unreadable++]);
+            switch (kind) {
             case Kind::Number:
                 switch (m_coverage[number]) {
                 case Coverage::All:
@@ -590,6 +631,7 @@ void DataTableConverter::Impl::FlushEnsemble()
     m_rows.clear();
     m_kinds.clear();
     m_xs.clear();
+    m_unreadable.clear();
 }
 
 void DataTableConverter::Impl::WriteMemberLines()
@@ -620,14 +662,18 @@ DataTableConverter::DataTableConverter(EnsembleCells cells, DataTableOptions opt
 }
 
 DataTableConverter::DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                                       DataTableOptions options, UnreadableReport report)
-    : DataTableConverter(method, {SourceModel{X, Y, n, std::string()}}, std::move(options), std::move(report))
+                                       DataTableOptions options, UnreadableReport report,
+                                       UndefinedReport undefinedReport)
+    : DataTableConverter(method, {SourceModel{X, Y, n, std::string()}}, std::move(options), std::move(report),
+                         std::move(undefinedReport))
 {
 }
 
 DataTableConverter::DataTableConverter(Interpolation method, std::vector<SourceModel> models,
-                                       DataTableOptions options, UnreadableReport report)
-    : m_impl(std::make_unique<Impl>(method, std::move(models), std::move(options), std::move(report)))
+                                       DataTableOptions options, UnreadableReport report,
+                                       UndefinedReport undefinedReport)
+    : m_impl(std::make_unique<Impl>(method, std::move(models), std::move(options), std::move(report),
+                                    std::move(undefinedReport)))
 {
 }
 

@@ -171,6 +171,13 @@ double ParseDecimal(std::string_view text) noexcept
     return ValueOf(n);
 }
 
+double ParseDecimal(std::string_view text, std::size_t& length) noexcept
+{
+    const DecimalText n = ScanDecimal(text);
+    length = n.found ? static_cast<std::size_t>(n.end - text.data()) : 0;
+    return n.found ? ValueOf(n) : 0.0;
+}
+
 bool ParseWholeDecimal(std::string_view text, double& value) noexcept
 {
     if (text.empty() || IsSpace(text.front()))

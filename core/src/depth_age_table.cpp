@@ -1,6 +1,8 @@
 #include "lomarek/depth_age_table.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -36,8 +38,13 @@ FieldReading ReadingOf(const DecimalScanner& scanner)
     return FieldReading::Number;
 }
 
-FieldReading ReadingOf(std::string_view field)
+// length: the characters ParseDecimal converted of field.
+FieldReading ReadingOf(std::string_view field, std::size_t length)
 {
+    // The common case, a number with at most white space after it, without
+    // the scanner's digit buffer.
+    if (length > 0 && field.find_first_not_of(" \t\n\v\f\r", length) == std::string_view::npos)
+        return FieldReading::Number;
     DecimalScanner scanner;
     scanner.Feed(field);
     return ReadingOf(scanner);
@@ -169,6 +176,8 @@ private:
     {
         if (!Note(text))
             return;
+        if (m_observer)
+            m_semicolons = m_semicolons || text.find(';') != std::string_view::npos;
         if (m_hasSpace) {
             m_ageSpace.Feed(text);
             return;
@@ -186,6 +195,7 @@ private:
         const std::string_view text(&c, 1);
         if (!Note(text))
             return;
+        m_commas += c == ',' ? 1 : 0;
         if (m_hasSpace) {
             m_ageSpace.Feed(text);
             m_hasTab = m_hasTab || c == '\t';
@@ -227,7 +237,7 @@ private:
             m_observer->OnLoneCarriageReturn(m_lineNumber);
         if (line.empty() || line.starts_with("//"))
             return true;
-        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber};
+        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber, 0, false};
         std::size_t separator = line.find(' ');
         if (separator != std::string_view::npos) {
             report.otherSeparators = line.find_first_of("\t,") != std::string_view::npos;
@@ -241,11 +251,18 @@ private:
         }
         const std::string_view depth = line.substr(0, separator);
         const std::string_view age = line.substr(separator + 1);
-        m_table.m_depths.push_back(ParseDecimal(depth));
-        m_table.m_ages.push_back(ParseDecimal(age));
+        std::size_t depthLength;
+        std::size_t ageLength;
+        m_table.m_depths.push_back(ParseDecimal(depth, depthLength));
+        m_table.m_ages.push_back(ParseDecimal(age, ageLength));
         if (m_observer) {
-            report.depth = ReadingOf(depth);
-            report.age = ReadingOf(age);
+            report.depth = ReadingOf(depth, depthLength);
+            report.age = ReadingOf(age, ageLength);
+            // Only a line that the comma splits is told by its commas and semicolons.
+            if (report.separator == ',') {
+                report.commas = static_cast<std::uint32_t>(std::count(line.begin(), line.end(), ','));
+                report.semicolons = line.find(';') != std::string_view::npos;
+            }
             m_observer->OnDataLine(report);
         }
         return true;
@@ -260,6 +277,8 @@ private:
         m_lineChars = 0;
         m_comment = false;
         m_hasSpace = m_hasTab = m_hasComma = false;
+        m_commas = 0;
+        m_semicolons = false;
         m_loneReturnReported = false;
         m_midLine = false;
         m_depth.Reset();
@@ -268,7 +287,7 @@ private:
 
     bool TakeRow()
     {
-        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber};
+        DataLineReport report{m_lineNumber, ' ', false, FieldReading::NoNumber, FieldReading::NoNumber, 0, false};
         FieldValue depth;
         const DecimalScanner* age = nullptr;
         if (m_hasSpace) {
@@ -293,6 +312,8 @@ private:
         if (m_observer) {
             report.depth = depth.reading;
             report.age = ageValue.reading;
+            report.commas = m_commas;
+            report.semicolons = m_semicolons;
             m_observer->OnDataLine(report);
         }
         return true;
@@ -311,6 +332,8 @@ private:
     bool m_hasSpace = false;
     bool m_hasTab = false;
     bool m_hasComma = false;
+    std::uint32_t m_commas = 0;
+    bool m_semicolons = false;
     DecimalScanner m_depth;
     DecimalScanner m_ageSpace;
     DecimalScanner m_ageTab;
@@ -391,6 +414,23 @@ LoadResult LoadSettingFile(const std::string& path, DepthAgeTable& table, Settin
         break;
     }
     return ReadSettingFile(*file.source, table, observer);
+}
+
+void RowLines::OnDataLine(const DataLineReport& report)
+{
+    if (m_jumps.empty() || report.line != LineOf(m_rows - 1) + 1)
+        m_jumps.push_back({m_rows, report.line});
+    ++m_rows;
+}
+
+std::uint64_t RowLines::LineOf(std::uint32_t row) const
+{
+    const auto after =
+        std::upper_bound(m_jumps.begin(), m_jumps.end(), row, [](std::uint32_t r, const Jump& j) { return r < j.row; });
+    if (after == m_jumps.begin())
+        return 0;
+    const Jump& jump = *std::prev(after);
+    return jump.line + (row - jump.row);
 }
 
 std::string DescribeLoadFailure(const LoadResult& result)

@@ -103,10 +103,12 @@ EnsembleConverter::EnsembleConverter(Interpolation method, Direction direction, 
     m_converters.reserve(members);
     for (std::uint32_t m = 0; m < members; ++m) {
         const double* drawn = m_memberAges.data() + std::size_t{m} * n;
+        // Members come from models read by column, which read a falling
+        // column (ages in calendar years) from its other end.
         if (direction == Direction::ToAge)
-            m_converters.emplace_back(method, m_depths.data(), drawn, n, outside);
+            m_converters.emplace_back(method, m_depths.data(), drawn, n, outside, SourceOrder::EitherWay);
         else
-            m_converters.emplace_back(method, drawn, m_depths.data(), n, outside);
+            m_converters.emplace_back(method, drawn, m_depths.data(), n, outside, SourceOrder::EitherWay);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "lomarek/table_check.h"
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -17,26 +19,6 @@ namespace {
 
 constexpr int kMaxRangeDecimals = 6;
 
-// Keeps the line of every row and the lines worth a finding.
-class ReadingLog final : public SettingFileObserver {
-public:
-    std::vector<std::uint64_t> rowLines;
-    std::vector<DataLineReport> flagged;
-    bool byteOrderMark = false;
-    std::vector<std::uint64_t> endOfText;
-    std::vector<std::uint64_t> loneCarriageReturns;
-
-    void OnDataLine(const DataLineReport& report) override
-    {
-        rowLines.push_back(report.line);
-        if (report.otherSeparators || report.depth != FieldReading::Number || report.age != FieldReading::Number)
-            flagged.push_back(report);
-    }
-    void OnByteOrderMark() override { byteOrderMark = true; }
-    void OnEndOfTextByte(std::uint64_t line) override { endOfText.push_back(line); }
-    void OnLoneCarriageReturn(std::uint64_t line) override { loneCarriageReturns.push_back(line); }
-};
-
 // The shortest text that reads back as the same value.
 std::string Shortest(double value)
 {
@@ -44,8 +26,14 @@ std::string Shortest(double value)
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
+// Fixed notation up to this magnitude; beyond it the shortest form
+// ("1e+308"), as 300 digits say nothing more.
+constexpr double kLargestFixed = 1e15;
+
 std::string Fixed(double value, int decimals)
 {
+    if (std::abs(value) >= kLargestFixed && std::isfinite(value))
+        return Shortest(value);
     char buffer[kMaxFixedChars];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return std::string(buffer, result.ptr);
@@ -82,64 +70,239 @@ int DecimalsOf(double value)
     return std::max(0, fraction - exponent);
 }
 
-class Checker {
+// What a finding says, with the column it names: at most kFindingsPerKind
+// of each are kept.
+enum class Kind : std::uint8_t {
+    ByteOrderMark,
+    OtherSeparators,
+    TrailingText,
+    NoNumber,
+    DecimalCommaCut,
+    CommaDelimited,
+    SemicolonLine,
+    LoneCarriageReturn,
+    EndOfText,
+    Repeat,
+    Decreasing,
+    TurnDown,
+    TurnUp,
+    Unreachable,
+    RateNotANumber,
+    RateNegative,
+    RateZero,
+    RateInfinite,
+    TurnsBack,
+    Overshoot,
+    Count,
+};
+
+// Where a finding goes among those of its line: reading findings in the order
+// the reader meets them, then the table's.
+enum class Rank : std::uint8_t { ByteOrderMark, Fields, LoneCarriageReturn, EndOfText, Table };
+
+enum class Column : std::uint8_t { None, Depth, Age };
+
+// Counts every finding and keeps the first ones of each kind, so that memory
+// stays small whatever the table holds; messages are made for kept ones only.
+class Collector {
 public:
-    // unit: what a finding's number counts, "line" or "row".
-    Checker(const DepthAgeTable& table, const ReadingLog& log, Interpolation method, bool keep, TableCheck& check,
-            const char* unit = "line")
-        : m_table(table), m_log(log), m_method(method), m_keep(keep), m_check(check), m_n(table.m_nPoints),
-          m_unit(unit)
+    Collector(TableCheck& check, bool keep) : m_check(check), m_keep(keep) {}
+
+    template <class Message>
+    void Add(std::uint64_t line, Severity severity, Kind kind, Column column, Rank rank, const Message& message)
+    {
+        ++(severity == Severity::Warning ? m_check.warnings : m_check.notes);
+        if (!m_keep)
+            return;
+        const std::size_t slot = static_cast<std::size_t>(kind) * 3 + static_cast<std::size_t>(column);
+        if (m_seen[slot]++ < kFindingsPerKind)
+            m_kept.push_back({{line, severity, message(), 0}, rank, slot, m_kept.size()});
+    }
+
+    bool Keeps() const { return m_keep; }
+
+    // Puts the kept findings in line order into the check.
+    void Finish()
+    {
+        std::sort(m_kept.begin(), m_kept.end(), [](const Kept& a, const Kept& b) {
+            return std::tie(a.finding.line, a.rank, a.order) < std::tie(b.finding.line, b.rank, b.order);
+        });
+        std::array<std::size_t, kSlots> last;
+        last.fill(SIZE_MAX);
+        for (std::size_t k = 0; k < m_kept.size(); ++k)
+            last[m_kept[k].slot] = k;
+        for (std::size_t slot = 0; slot < kSlots; ++slot)
+            if (last[slot] != SIZE_MAX && m_seen[slot] > kFindingsPerKind)
+                m_kept[last[slot]].finding.moreLikeThis = m_seen[slot] - kFindingsPerKind;
+        m_check.findings.reserve(m_kept.size());
+        for (Kept& kept : m_kept)
+            m_check.findings.push_back(std::move(kept.finding));
+        m_kept.clear();
+    }
+
+private:
+    static constexpr std::size_t kSlots = static_cast<std::size_t>(Kind::Count) * 3;
+    struct Kept {
+        Finding finding;
+        Rank rank;
+        std::size_t slot;
+        std::size_t order;
+    };
+
+    TableCheck& m_check;
+    bool m_keep;
+    std::array<std::uint64_t, kSlots> m_seen{};
+    std::vector<Kept> m_kept;
+};
+
+// The reader's findings, told as the reader meets them; the line of every row
+// is kept for the table's findings.
+class ReadingLog final : public SettingFileObserver {
+public:
+    ReadingLog(const DepthAgeTable& table, Collector& collector, TableCheck& check)
+        : m_table(table), m_collector(collector), m_check(check)
     {
     }
 
-    void ReadingFindings()
+    void OnDataLine(const DataLineReport& report) override
     {
+        m_check.rowLines.OnDataLine(report);
         const std::size_t before = m_check.warnings;
-        std::vector<std::uint64_t> misread;
-        if (m_log.byteOrderMark) {
-            Warn(1, "a UTF-8 byte-order mark starts the file and is read as part of this line");
-            misread.push_back(1);
+        Findings(report);
+        Misread(report.line, m_check.warnings - before);
+        MisreadLines& misread = m_check.misread;
+        if (misread.count > 0 && misread.firstLine == report.line && !misread.firstIsRow) {
+            misread.firstIsRow = true;
+            misread.depth = m_table.m_depths.back();
+            misread.age = m_table.m_ages.back();
         }
-        for (const DataLineReport& report : m_log.flagged) {
-            const std::size_t row = RowAt(report.line);
-            const std::size_t warned = m_check.warnings;
-            if (report.otherSeparators) {
-                Warn(report.line,
-                     report.separator == ' '
-                         ? "the first space separates depth from age, although the line also holds a tab or comma"
-                         : "the first tab separates depth from age, although the line also holds a comma");
-            }
-            if (row < m_table.m_depths.size() && row < m_table.m_ages.size()) {
-                FieldFinding(report.line, "depth", report.depth, m_table.m_depths[row]);
-                FieldFinding(report.line, "age", report.age, m_table.m_ages[row]);
-            }
-            if (m_check.warnings != warned)
-                misread.push_back(report.line);
-        }
-        for (const std::uint64_t line : m_log.loneCarriageReturns) {
-            Warn(line, "a carriage return without a line feed does not end a line: lines that end in CR alone run "
-                       "together");
-            misread.push_back(line);
-        }
-        for (const std::uint64_t line : m_log.endOfText) {
-            Warn(line, "a Ctrl-Z (byte 0x1A) ends the input here: nothing after it is read");
-            misread.push_back(line);
-        }
-        if (m_check.warnings == before)
+    }
+    void OnByteOrderMark() override
+    {
+        Misread(1, 1);
+        m_collector.Add(1, Severity::Warning, Kind::ByteOrderMark, Column::None, Rank::ByteOrderMark, [] {
+            return std::string("a UTF-8 byte-order mark starts the file and is read as part of this line");
+        });
+    }
+    void OnEndOfTextByte(std::uint64_t line) override
+    {
+        Misread(line, 1);
+        m_collector.Add(line, Severity::Warning, Kind::EndOfText, Column::None, Rank::EndOfText, [] {
+            return std::string("a Ctrl-Z (byte 0x1A) ends the input here: nothing after it is read");
+        });
+    }
+    void OnLoneCarriageReturn(std::uint64_t line) override
+    {
+        Misread(line, 1);
+        m_collector.Add(line, Severity::Warning, Kind::LoneCarriageReturn, Column::None, Rank::LoneCarriageReturn, [] {
+            return std::string("a carriage return without a line feed does not end a line: lines that end in CR "
+                               "alone run together");
+        });
+    }
+
+private:
+    // Reading warnings arrive in line order, so a line is new when it differs
+    // from the last one counted.
+    void Misread(std::uint64_t line, std::size_t warnings)
+    {
+        if (warnings == 0)
             return;
-        std::sort(misread.begin(), misread.end());
-        misread.erase(std::unique(misread.begin(), misread.end()), misread.end());
-        MisreadLines& summary = m_check.misread;
-        summary.count = misread.size();
-        summary.warnings = m_check.warnings - before;
-        summary.firstLine = misread.front();
-        const std::size_t row = RowAt(summary.firstLine);
-        if (row < m_log.rowLines.size() && m_log.rowLines[row] == summary.firstLine && row < m_table.m_depths.size() &&
-            row < m_table.m_ages.size()) {
-            summary.firstIsRow = true;
-            summary.depth = m_table.m_depths[row];
-            summary.age = m_table.m_ages[row];
+        MisreadLines& misread = m_check.misread;
+        misread.warnings += warnings;
+        if (misread.count == 0 || line != m_lastMisread) {
+            if (misread.count++ == 0)
+                misread.firstLine = line;
+            m_lastMisread = line;
         }
+    }
+
+    void Findings(const DataLineReport& report)
+    {
+        if (report.otherSeparators) {
+            Warn(report.line, Kind::OtherSeparators, Column::None, [&] {
+                return std::string(report.separator == ' '
+                                       ? "the first space separates depth from age, although the line also holds a "
+                                         "tab or comma"
+                                       : "the first tab separates depth from age, although the line also holds a "
+                                         "comma");
+            });
+        }
+        if (report.separator == ',' && report.semicolons) {
+            // "1,5;1290": the comma read as the separator is a decimal comma.
+            Warn(report.line, Kind::SemicolonLine, Column::None, [&] {
+                return "the line looks like semicolon-separated values with decimal commas: its first comma "
+                       "separates depth " +
+                       Shortest(m_table.m_depths.back()) + " from age " + Shortest(m_table.m_ages.back()) +
+                       ", and the rest from the next semicolon or comma is ignored";
+            });
+            return;
+        }
+        if (report.separator == ',' && report.commas > 1 && report.age == FieldReading::DecimalCommaCut) {
+            // "1,5,3": the comma after the age is a delimiter, not a decimal mark.
+            Warn(report.line, Kind::CommaDelimited, Column::Age, [&] {
+                return "the line holds " + std::to_string(report.commas + 1) +
+                       " comma-separated values: the first is the depth, the second the age (" +
+                       Shortest(m_table.m_ages.back()) + "), and the rest is ignored";
+            });
+            FieldFinding(report.line, Column::Depth, report.depth, m_table.m_depths.back());
+            return;
+        }
+        FieldFinding(report.line, Column::Depth, report.depth, m_table.m_depths.back());
+        FieldFinding(report.line, Column::Age, report.age, m_table.m_ages.back());
+    }
+    template <class Message>
+    void Warn(std::uint64_t line, Kind kind, Column column, const Message& message)
+    {
+        m_collector.Add(line, Severity::Warning, kind, column, Rank::Fields, message);
+    }
+
+    void FieldFinding(std::uint64_t line, Column column, FieldReading reading, double value)
+    {
+        const std::string field = column == Column::Depth ? "depth" : "age";
+        switch (reading) {
+        case FieldReading::Number:
+            return;
+        case FieldReading::TrailingText:
+            Warn(line, Kind::TrailingText, column, [&] {
+                return "text after the " + field + "'s number is ignored: it reads as " + Shortest(value);
+            });
+            return;
+        case FieldReading::NoNumber:
+            Warn(line, Kind::NoNumber, column, [&] { return "the " + field + " holds no number and reads as 0"; });
+            return;
+        case FieldReading::DecimalCommaCut:
+            Warn(line, Kind::DecimalCommaCut, column,
+                 [&] { return "a decimal comma cuts the " + field + " short: it reads as " + Shortest(value); });
+            return;
+        }
+    }
+
+    const DepthAgeTable& m_table;
+    Collector& m_collector;
+    TableCheck& m_check;
+    std::uint64_t m_lastMisread = 0;
+};
+
+// Whether value's shortest exact form has at most decimals decimals, without
+// writing it: the text of that many decimals nearest to value reads back as
+// value exactly when the division of its digits by the power of ten, both
+// exact, gives value.
+bool HasAtMostDecimals(double value, int decimals)
+{
+    static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    const double scale = kPowers[decimals];
+    const double digits = std::nearbyint(value * scale);
+    return std::abs(digits) < 9007199254740992.0 && digits / scale == value;
+}
+
+class Checker {
+public:
+    // unit: what a finding's number counts, "line" or "row".
+    Checker(const DepthAgeTable& table, const RowLines& rows, Interpolation method, Collector& collector,
+            TableCheck& check, const char* unit = "line")
+        : m_table(table), m_rows(rows), m_method(method), m_collector(collector), m_check(check), m_n(table.m_nPoints),
+          m_unit(unit)
+    {
     }
 
     void TableFindings()
@@ -155,56 +318,23 @@ public:
     }
 
 private:
-    std::size_t RowAt(std::uint64_t line) const
-    {
-        return static_cast<std::size_t>(std::lower_bound(m_log.rowLines.begin(), m_log.rowLines.end(), line) -
-                                        m_log.rowLines.begin());
-    }
-    std::uint64_t LineOf(std::uint32_t row) const { return row < m_log.rowLines.size() ? m_log.rowLines[row] : 0; }
+    std::uint64_t LineOf(std::uint32_t row) const { return m_rows.LineOf(row); }
     std::string Line(std::uint32_t row) const { return m_unit + (" " + std::to_string(LineOf(row))); }
     // The interval that ends at row k.
     std::string Span(std::uint32_t k) const { return " from " + Line(k - 1) + " to here"; }
 
-    // The message is only written when the findings are kept.
-    template <class Message>
-    void Add(std::uint64_t line, Severity severity, const Message& message)
-    {
-        ++(severity == Severity::Warning ? m_check.warnings : m_check.notes);
-        if (m_keep)
-            m_check.findings.push_back({line, severity, message()});
-    }
-    template <class Message>
-    void Warn(std::uint64_t line, const Message& message)
-    {
-        Add(line, Severity::Warning, message);
-    }
-    void Warn(std::uint64_t line, const char* text)
-    {
-        Add(line, Severity::Warning, [text] { return std::string(text); });
-    }
-    template <class Message>
-    void Note(std::uint64_t line, const Message& message)
-    {
-        Add(line, Severity::Note, message);
-    }
+    static Column ColumnNamed(const std::string& name) { return name == "depth" ? Column::Depth : Column::Age; }
 
-    void FieldFinding(std::uint64_t line, const std::string& field, FieldReading reading, double value)
+    // The message is only made for a finding that is kept.
+    template <class Message>
+    void Warn(std::uint64_t line, Kind kind, Column column, const Message& message)
     {
-        switch (reading) {
-        case FieldReading::Number:
-            return;
-        case FieldReading::TrailingText:
-            Warn(line, [&] {
-                return "text after the " + field + "'s number is ignored: it reads as " + Shortest(value);
-            });
-            return;
-        case FieldReading::NoNumber:
-            Warn(line, [&] { return "the " + field + " holds no number and reads as 0"; });
-            return;
-        case FieldReading::DecimalCommaCut:
-            Warn(line, [&] { return "a decimal comma cuts the " + field + " short: it reads as " + Shortest(value); });
-            return;
-        }
+        m_collector.Add(line, Severity::Warning, kind, column, Rank::Table, message);
+    }
+    template <class Message>
+    void Note(std::uint64_t line, Kind kind, const Message& message)
+    {
+        m_collector.Add(line, Severity::Note, kind, Column::None, Rank::Table, message);
     }
 
     ColumnSummary ColumnFindings(const std::string& name, const std::vector<double>& X)
@@ -218,7 +348,7 @@ private:
         for (std::uint32_t k = 0; k < m_n; ++k) {
             summary.least = std::min(summary.least, X[k]);
             summary.largest = std::max(summary.largest, X[k]);
-            if (summary.decimals < kMaxRangeDecimals)
+            if (summary.decimals < kMaxRangeDecimals && !HasAtMostDecimals(X[k], summary.decimals))
                 summary.decimals = std::min(kMaxRangeDecimals, std::max(summary.decimals, DecimalsOf(X[k])));
             if (k == 0)
                 continue;
@@ -226,11 +356,13 @@ private:
             falls = falls || X[k] < X[k - 1];
             if (X[k] == X[k - 1]) {
                 repeats = true;
-                Warn(LineOf(k), [&] {
+                Warn(LineOf(k), Kind::Repeat, ColumnNamed(name), [&] {
                     const std::string consequence =
                         m_method == Interpolation::Spline
-                            ? name + "s converted on this interval of no width and on the intervals beside it give nan "
-                                     "or inf"
+                            ? name + "s converted on this interval of no width and on the intervals beside it, " +
+                                  (k >= 2 ? "from " + Line(k - 2) : "from " + Line(k - 1)) + " to " +
+                                  (k + 1 < m_n ? Line(k + 1) : Line(k)) +
+                                  ", give nan or inf in value lists and the missing marker in data tables"
                             : (name == "age" ? "an " : "a ") + name +
                                   " converted on this interval of no width gives nan or inf";
                     return name + " " + Shortest(X[k]) + " repeats that of " + Line(k - 1) + ": " + consequence;
@@ -240,9 +372,10 @@ private:
         summary.direction = rises ? (falls ? ColumnDirection::Changing : ColumnDirection::Increasing)
                                   : (falls ? ColumnDirection::Decreasing : ColumnDirection::Constant);
         if (summary.direction == ColumnDirection::Decreasing) {
-            Warn(LineOf(0), [&] {
-                return name + " decreases down the table: every " + name + " converts to \"error\"" +
-                       (repeats ? " except a repeated one, which gives nan or inf" : "");
+            Warn(LineOf(0), Kind::Decreasing, ColumnNamed(name), [&] {
+                return name + " decreases down the table: every " + name + " in a value list converts to \"error\"" +
+                       (repeats ? " except a repeated one, which gives nan or inf" : "") +
+                       "; data tables read the column from its other end";
             });
         }
         if (summary.direction == ColumnDirection::Changing) {
@@ -267,12 +400,12 @@ private:
                     std::uint32_t bottom = k;
                     while (bottom + 1 < m_n && !(X[bottom + 1] > X[bottom]))
                         ++bottom;
-                    Warn(LineOf(turn), [&] {
+                    Warn(LineOf(turn), Kind::TurnDown, ColumnNamed(name), [&] {
                         return name + " turns from increasing to decreasing here: no " + name +
                                " converts on the falling intervals down to " + Line(bottom);
                     });
                 } else {
-                    Warn(LineOf(turn), [&] {
+                    Warn(LineOf(turn), Kind::TurnUp, ColumnNamed(name), [&] {
                         return name + " turns from decreasing to increasing here" +
                                (turned ? std::string()
                                        : ": no " + name + " converts on the falling intervals from " + Line(0));
@@ -296,7 +429,7 @@ private:
                 continue;
             auto after = covered.upper_bound(low);
             if (low < high && after != covered.begin() && std::prev(after)->second >= high) {
-                Warn(LineOf(i + 1), [&] {
+                Warn(LineOf(i + 1), Kind::Unreachable, ColumnNamed(name), [&] {
                     return "no " + name + " reaches the interval from " + Line(i) +
                            " to here: earlier intervals hold every " + name + " in it, and the first one wins";
                 });
@@ -320,24 +453,30 @@ private:
     {
         const std::vector<double>& d = m_table.m_depths;
         const std::vector<double>& a = m_table.m_ages;
+        // The rates' summary is the report's; counts need no copy of them.
+        const bool summarize = m_collector.Keeps();
         std::vector<double> rates;
-        rates.reserve(m_n - 1);
+        if (summarize)
+            rates.reserve(m_n - 1);
         for (std::uint32_t k = 1; k < m_n; ++k) {
             const double rate = (d[k] - d[k - 1]) / (a[k] - a[k - 1]);
             if (std::isnan(rate)) {
-                Warn(LineOf(k), [&] { return "the sedimentation rate" + Span(k) + " is not a number"; });
+                Warn(LineOf(k), Kind::RateNotANumber, Column::None,
+                     [&] { return "the sedimentation rate" + Span(k) + " is not a number"; });
                 continue;
             }
-            rates.push_back(rate);
+            if (summarize)
+                rates.push_back(rate);
             if (rate < 0) {
-                Warn(LineOf(k), [&] {
+                Warn(LineOf(k), Kind::RateNegative, Column::None, [&] {
                     return "negative sedimentation rate " + Significant(rate) + Span(k) +
                            ": depth and age change in opposite directions (an age reversal)";
                 });
             } else if (rate == 0) {
-                Warn(LineOf(k), [&] { return "zero sedimentation rate" + Span(k); });
+                Warn(LineOf(k), Kind::RateZero, Column::None, [&] { return "zero sedimentation rate" + Span(k); });
             } else if (std::isinf(rate)) {
-                Warn(LineOf(k), [&] { return "infinite sedimentation rate" + Span(k); });
+                Warn(LineOf(k), Kind::RateInfinite, Column::None,
+                     [&] { return "infinite sedimentation rate" + Span(k); });
             }
         }
         if (rates.empty())
@@ -371,7 +510,7 @@ private:
             std::uint32_t end = j;
             while (end + 1 < kCurveSamples - 1 && CurveTurnsBack(curve, end + 1))
                 ++end;
-            Note(LineOf(index.Find(curve.ages[j])), [&] {
+            Note(LineOf(index.Find(curve.ages[j])), Kind::TurnsBack, [&] {
                 return "the cubic spline's curve of depth over age turns back between ages " +
                        Fixed(curve.ages[j], decimals) + " and " + Fixed(curve.ages[end + 1], decimals) +
                        " (drawn red in the plot)";
@@ -432,7 +571,7 @@ private:
             const double high = std::max(Y[k - 1], Y[k]);
             if (!converted[c] || !(ages[c] < low || ages[c] > high))
                 continue;
-            Note(LineOf(k), [&] {
+            Note(LineOf(k), Kind::Overshoot, [&] {
                 return "the depth-to-age spline overshoots between " + Line(k - 1) + " and here: depth " +
                        AsConverted(depths[c]) + " converts to age " + AsConverted(ages[c]) + ", beyond the tie ages " +
                        Shortest(Y[k - 1]) + " and " + Shortest(Y[k]);
@@ -441,33 +580,35 @@ private:
     }
 
     const DepthAgeTable& m_table;
-    const ReadingLog& m_log;
+    const RowLines& m_rows;
     Interpolation m_method;
-    bool m_keep;
+    Collector& m_collector;
     TableCheck& m_check;
     std::uint32_t m_n;
     const char* m_unit;
 };
 
-// A check too large for the memory fails the load, as a table too large does.
-TableCheck Check(LoadResult load, DepthAgeTable& table, const ReadingLog& log, Interpolation method,
-                 CheckDetail detail)
+// Reads the table through the check's observer, then checks what it read. A
+// check too large for the memory fails the load, as a table too large does.
+template <class Load>
+TableCheck Check(const Load& load, DepthAgeTable& table, Interpolation method, CheckDetail detail)
 {
     TableCheck check;
-    check.load = load;
+    Collector collector(check, detail == CheckDetail::Findings);
     try {
-        Checker checker(table, log, method, detail == CheckDetail::Findings, check);
-        checker.ReadingFindings();
-        if (load.ok())
+        ReadingLog log(table, collector, check);
+        check.load = load(log);
+        if (check.load.ok()) {
+            Checker checker(table, check.rowLines, method, collector, check);
             checker.TableFindings();
+        }
+        collector.Finish();
     } catch (const std::bad_alloc&) {
         table.m_nPoints = 0;
         TableCheck failed;
         failed.load = {LoadStatus::OutOfMemory, 0};
         return failed;
     }
-    std::stable_sort(check.findings.begin(), check.findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
     return check;
 }
 
@@ -500,38 +641,76 @@ std::string Counted(std::size_t count, const std::string& thing)
 
 TableCheck CheckSettingFile(const std::string& path, Interpolation method, DepthAgeTable& table, CheckDetail detail)
 {
-    ReadingLog log;
-    const LoadResult load = LoadSettingFile(path, table, &log);
-    return Check(load, table, log, method, detail);
+    return Check([&](ReadingLog& log) { return LoadSettingFile(path, table, &log); }, table, method, detail);
 }
 
 TableCheck CheckSettingFile(ByteSource& source, Interpolation method, DepthAgeTable& table, CheckDetail detail)
 {
-    ReadingLog log;
-    const LoadResult load = ReadSettingFile(source, table, &log);
-    return Check(load, table, log, method, detail);
+    return Check([&](ReadingLog& log) { return ReadSettingFile(source, table, &log); }, table, method, detail);
+}
+
+std::string FormatCheckReport(const std::string& name, const TableCheck& check)
+{
+    std::string report;
+    for (const Finding& finding : check.findings) {
+        report += name + ":" + std::to_string(finding.line) +
+                  (finding.severity == Severity::Warning ? ": warning: " : ": note: ") + finding.message + "\n";
+        if (finding.moreLikeThis > 0)
+            report += "... and " + std::to_string(finding.moreLikeThis) + " more like this\n";
+    }
+    if (!check.load.ok())
+        return report;
+    report += std::to_string(check.rows) + " rows, depth " + Range(check.depth) + " (" +
+              DirectionName(check.depth.direction) + "), age " + Range(check.age) + " (" +
+              DirectionName(check.age.direction) + ")\n";
+    report += "sedimentation rate (depth per unit of age): ";
+    if (check.rate.any) {
+        report += "least " + Significant(check.rate.least) + ", median " + Significant(check.rate.median) +
+                  ", largest " + Significant(check.rate.largest) + "\n";
+    } else {
+        report += "none\n";
+    }
+    if (check.warnings > 0 && check.notes > 0)
+        report += Counted(check.warnings, "warning") + ", " + Counted(check.notes, "note") + "\n";
+    else if (check.warnings > 0)
+        report += Counted(check.warnings, "warning") + "\n";
+    else if (check.notes > 0)
+        report += Counted(check.notes, "note") + "\n";
+    return report;
 }
 
 TableCheck CheckLoadedTable(DepthAgeTable& table, const std::vector<std::uint64_t>& rowLines, Interpolation method,
                             CheckDetail detail)
 {
-    ReadingLog log;
-    log.rowLines = rowLines;
-    return Check(LoadResult{LoadStatus::Loaded, 0}, table, log, method, detail);
+    TableCheck check;
+    check.load = {LoadStatus::Loaded, 0};
+    try {
+        for (const std::uint64_t line : rowLines)
+            check.rowLines.OnDataLine({line, ' ', false, FieldReading::Number, FieldReading::Number, 0, false});
+        Collector collector(check, detail == CheckDetail::Findings);
+        Checker checker(table, check.rowLines, method, collector, check);
+        checker.TableFindings();
+        collector.Finish();
+    } catch (const std::bad_alloc&) {
+        table.m_nPoints = 0;
+        TableCheck failed;
+        failed.load = {LoadStatus::OutOfMemory, 0};
+        return failed;
+    }
+    return check;
 }
 
 TableCheck CheckTiePoints(const DepthAgeTable& table, Interpolation method)
 {
     TableCheck check;
     check.load = {LoadStatus::Loaded, 0};
-    ReadingLog rows;
-    rows.rowLines.resize(table.m_nPoints);
+    // Row k stands where line k would.
     for (std::uint32_t k = 0; k < table.m_nPoints; ++k)
-        rows.rowLines[k] = k;
-    Checker checker(table, rows, method, true, check, "row");
+        check.rowLines.OnDataLine({k, ' ', false, FieldReading::Number, FieldReading::Number, 0, false});
+    Collector collector(check, true);
+    Checker checker(table, check.rowLines, method, collector, check, "row");
     checker.TableFindings();
-    std::stable_sort(check.findings.begin(), check.findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    collector.Finish();
     return check;
 }
 
@@ -553,32 +732,15 @@ std::string CheckWarningSummary(const std::string& name, const TableCheck& check
     return text;
 }
 
-std::string FormatCheckReport(const std::string& name, const TableCheck& check)
+std::string CheckWarningLine(const std::string& program, const std::string& shownName, const TableCheck& check,
+                             std::string_view checkCommand)
 {
-    std::string report;
-    for (const Finding& finding : check.findings) {
-        report += name + ":" + std::to_string(finding.line) +
-                  (finding.severity == Severity::Warning ? ": warning: " : ": note: ") + finding.message + "\n";
-    }
-    if (!check.load.ok())
-        return report;
-    report += std::to_string(check.rows) + " rows, depth " + Range(check.depth) + " (" +
-              DirectionName(check.depth.direction) + "), age " + Range(check.age) + " (" +
-              DirectionName(check.age.direction) + ")\n";
-    report += "sedimentation rate (depth per unit of age): ";
-    if (check.rate.any) {
-        report += "least " + Significant(check.rate.least) + ", median " + Significant(check.rate.median) +
-                  ", largest " + Significant(check.rate.largest) + "\n";
-    } else {
-        report += "none\n";
-    }
-    if (check.warnings > 0 && check.notes > 0)
-        report += Counted(check.warnings, "warning") + ", " + Counted(check.notes, "note") + "\n";
-    else if (check.warnings > 0)
-        report += Counted(check.warnings, "warning") + "\n";
-    else if (check.notes > 0)
-        report += Counted(check.notes, "note") + "\n";
-    return report;
+    if (check.warnings == 0)
+        return {};
+    const std::size_t others = check.warnings - check.misread.warnings;
+    const bool one = check.misread.count > 0 ? check.misread.count == 1 && others == 0 : check.warnings == 1;
+    return program + ": warning: " + CheckWarningSummary(shownName, check) + "; " + std::string(checkCommand) +
+           " lists " + (one ? "it" : "them");
 }
 
 std::string TableStateText(const TableCheck& check)

@@ -15,8 +15,9 @@ constexpr bool IsLineBreak(char c)
 } // namespace
 
 ValueListConverter::ValueListConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                                       LineEnd lineEnd, Outside outside, std::string outsideText)
-    : m_converter(method, X, Y, n, outside),
+                                       LineEnd lineEnd, Outside outside, std::string outsideText,
+                                       SourceOrder order)
+    : m_converter(method, X, Y, n, outside, order),
       m_lineEnd(lineEnd == LineEnd::CrLf ? "\r\n" : "\n"),
       m_outsideText(std::move(outsideText))
 {

@@ -63,6 +63,24 @@ TEST_F(ConvertCommand, ConvertsBothWaysWithBothMethods)
     EXPECT_EQ(RunCli({input, "--table", table}).out, "0.250000\nerror\n");
 }
 
+// A header read as a tie point gives the numbers it always gave, with one
+// line that says so; the status stays that of the conversion.
+TEST_F(ConvertCommand, WarnsInOneLineAboutATableTheCheckWarnsAbout)
+{
+    const std::string headed = dir.Write("model.csv", "depth age\n1 1.5\n2 2\n");
+    const std::string warning =
+        "lomarek-convert: warning: " + headed +
+        ": 1 line may be misread (line 1 reads as the tie point 0 0); --check lists it\n";
+    const Outcome list = RunCli({"--table", headed}, "0.5\n3\n");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, "0.750000\nerror\n");
+    EXPECT_EQ(list.err, warning);
+    const Outcome data = RunCli({"--table", headed, "--column", "1"}, "d\nabc\n");
+    EXPECT_EQ(data.status, 3);
+    EXPECT_TRUE(data.err.starts_with(warning)) << data.err;
+    EXPECT_EQ(RunCli({"--table", table}, "1\n").err, "");
+}
+
 TEST_F(ConvertCommand, OutsideRuleForValueLists)
 {
     struct Case {

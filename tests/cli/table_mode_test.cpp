@@ -114,6 +114,67 @@ TEST_F(TableMode, StatusesAndMessages)
     }
 }
 
+// Ages in calendar years fall with depth (LK-07's first tie points in CE), and
+// a spline over a repeated depth has values it cannot compute.
+TEST_F(TableMode, FallingColumnsExtendAndUndefinedValues)
+{
+    const std::string years = dir.Write("ce.txt", "// depth (m), age (CE)\n0.00 2007\n0.42 1640\n0.95 1130\n1.37 660\n");
+    const std::string bent = dir.Write("bent.txt", "0 10\n0 0\n1 1\n");
+    const std::string repeat = dir.Write("repeat.txt", "0 0\n1 10\n1 20\n2 30\n3 40\n");
+    struct Case {
+        const char* name;
+        std::string model;
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::string summary = "lomarek-convert: ";
+    // Every run tells, in one line, that the check warns about the model.
+    const auto warned = [](const std::string& model, const std::string& warnings) {
+        return "lomarek-convert: warning: " + model + ": " + warnings + "; --check lists them\n";
+    };
+    const std::vector<Case> cases = {
+        {"falling_ages_convert_as_read_from_the_other_end", years, {"--column", "age", "--to", "depth"},
+         "age\n1900\n660\n2007\n2020\n", 0, "age depth\n1900 0.122452\n660 1.370000\n2007 0.000000\n2020 NA\n",
+         warned(years, "4 warnings") + summary + "3 values converted, 0 missing, 1 outside the table, 0 unreadable\n"},
+        {"extend_beyond_the_ends_of_falling_ages", years, {"--column", "age", "--to", "depth", "--outside", "extend"},
+         "age\n1900\n2020\n500\n", 0, "age depth\n1900 0.122452\n2020 -0.014877\n500 1.512979\n",
+         warned(years, "4 warnings") + summary + "1 values converted, 0 missing, 2 outside the table, 0 unreadable\n"},
+        // Ages 10, 0, 1: 5 lies in no interval; the first one falls.
+        {"extend_leaves_a_gap_of_a_turning_column_missing", bent,
+         {"--column", "age", "--to", "depth", "--outside", "extend"}, "age\n5\n0.5\n", 0, "age depth\n5 NA\n0.5 0.500000\n",
+         warned(bent, "3 warnings") + summary + "1 values converted, 0 missing, 1 outside the table, 0 unreadable\n"},
+        {"spline_over_a_repeated_depth", repeat, {"--column", "d", "--method", "cubic spline"},
+         "d\n0.5\n1\n2.5\n", 0, "d age\n0.5 NA\n1 NA\n2.5 35.000000\n",
+         warned(repeat, "2 warnings") + summary + "line 2, column \"d\": 0.5 has no defined value: the tie points at lines 2-3 of " + repeat +
+             " share one value, an interval of no width; such cells get \"NA\" and count as undefined\n" + summary +
+             "1 values converted, 0 missing, 0 outside the table, 0 unreadable, 2 undefined\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--table", c.model};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = RunCli(args, c.input);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+    }
+    // A model read by column is read either way, in value lists too.
+    const std::string columns = dir.Write("ce.csv", "depth,age_ce\n0.00,2007\n0.42,1640\n0.95,1130\n1.37,660\n");
+    const Outcome byColumn =
+        RunCli({"--table", columns, "--table-depth", "depth", "--table-age", "age_ce", "--to", "depth"}, "1900\n2020\n");
+    EXPECT_EQ(byColumn.out, "0.122452\nerror\n");
+    // The value lists of a setting file keep their rule: a falling column converts nothing, not
+    // even with extend, and a value the arithmetic cannot compute is written as it comes.
+    const Outcome list = RunCli({"--table", years, "--to", "depth", "--outside", "extend"}, "1900\n2020\n");
+    EXPECT_EQ(list.out, "error\nerror\n");
+    const Outcome spline = RunCli({"--table", repeat, "--method", "spline"}, "2.5\n0.5\n");
+    EXPECT_EQ(spline.out.substr(0, 10), "35.000000\n");
+    EXPECT_NE(spline.out.find("nan"), std::string::npos);
+}
+
 TEST_F(TableMode, EveryFailureStopsTheRunWithStatusOne)
 {
     using Then = ScriptedInput::Then;

@@ -74,10 +74,6 @@ TEST(ValueConverter, ExtendUsesTheIntervalOfThePlotCurve)
         {"linear_above_the_first", Interpolation::Linear, {0, 10, 20}, {0, 1000, 3000}, -5, -500},
         {"linear_beyond_the_last", Interpolation::Linear, {0, 10, 20}, {0, 1000, 3000}, 25, 4000},
         {"linear_inside_unchanged", Interpolation::Linear, {0, 10, 20}, {0, 1000, 3000}, 15, 2000},
-        // Decreasing: no later tie point reaches 25, so the last interval;
-        // 10 is the first later one at or beyond -5, so the first interval.
-        {"linear_decreasing_column_above", Interpolation::Linear, {20, 10, 0}, {0, 1000, 3000}, 25, -2000},
-        {"linear_decreasing_column_below", Interpolation::Linear, {20, 10, 0}, {0, 1000, 3000}, -5, 2500},
         {"spline_before_the_first", Interpolation::Spline, sx, sy, -1, EvaluateSpline(model, sx, sy, 1, -1)},
         {"spline_beyond_the_last", Interpolation::Spline, sx, sy, 5.5, EvaluateSpline(model, sx, sy, 3, 5.5)},
     };
@@ -86,6 +82,147 @@ TEST(ValueConverter, ExtendUsesTheIntervalOfThePlotCurve)
         EXPECT_EQ(result.rejected, 0u) << c.name;
         EXPECT_TRUE(result.converted[0]) << c.name;
         EXPECT_EQ(result.ys[0], c.expected) << c.name;
+    }
+}
+
+struct States {
+    std::vector<double> ys;
+    std::vector<ValueState> states;
+};
+
+States ConvertWithStates(Interpolation method, const std::vector<double>& X, const std::vector<double>& Y,
+                         const std::vector<double>& xs, Outside outside, SourceOrder order)
+{
+    const ValueConverter converter(method, X.data(), Y.data(), static_cast<std::uint32_t>(X.size()), outside, order);
+    States result{std::vector<double>(xs.size()), std::vector<ValueState>(xs.size())};
+    converter.Convert(xs.data(), result.ys.data(), result.states.data(), xs.size());
+    return result;
+}
+
+constexpr ValueState kIn = ValueState::Converted;
+constexpr ValueState kExtended = ValueState::Extended;
+constexpr ValueState kOut = ValueState::Outside;
+constexpr ValueState kUndefined = ValueState::Undefined;
+
+// Ages in calendar years fall with depth; a value inside the table must never
+// take the value of an interval that does not hold it.
+TEST(ValueConverter, ExtendsOnlyBeyondTheEndsOfAMonotoneColumn)
+{
+    const std::vector<double> years{2007, 1640, 1130, 660};
+    const std::vector<double> depths{0.00, 0.42, 0.95, 1.37};
+    const std::vector<double> rising{0, 10, 20};
+    const std::vector<double> turning{10, 0, 1};
+    const std::vector<double> ages{0, 1000, 3000, 4000};
+    struct Case {
+        const char* name;
+        std::vector<double> X;
+        std::vector<double> Y;
+        SourceOrder order;
+        double x;
+        ValueState state;
+        double expected; // NaN: not converted
+    };
+    const double none = std::nan("");
+    const std::vector<Case> cases = {
+        {"rising_below", rising, ages, SourceOrder::AsWritten, -5, kExtended, -500},
+        {"rising_above", rising, ages, SourceOrder::AsWritten, 25, kExtended, 4000},
+        {"falling_as_written_inside", years, depths, SourceOrder::AsWritten, 1900, kOut, none},
+        {"falling_as_written_beyond", years, depths, SourceOrder::AsWritten, 2020, kOut, none},
+        {"falling_either_way_inside", years, depths, SourceOrder::EitherWay, 1900, kIn,
+         (1900 - 1640) * (0.00 - 0.42) / (2007 - 1640) + 0.42},
+        {"falling_either_way_above", years, depths, SourceOrder::EitherWay, 2020, kExtended,
+         (2020 - 1640) * (0.00 - 0.42) / (2007 - 1640) + 0.42},
+        {"falling_either_way_below", years, depths, SourceOrder::EitherWay, 500, kExtended,
+         (500 - 660) * (0.95 - 1.37) / (1130 - 660) + 1.37},
+        {"turning_inside_its_rising_interval", turning, ages, SourceOrder::EitherWay, 0.5, kIn, 2000},
+        {"turning_gap_stays_outside", turning, ages, SourceOrder::EitherWay, 5, kOut, none},
+        {"turning_beyond_stays_outside", turning, ages, SourceOrder::EitherWay, 25, kOut, none},
+        {"turning_below_stays_outside", turning, ages, SourceOrder::AsWritten, -1, kOut, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const States result = ConvertWithStates(Interpolation::Linear, c.X, c.Y, {c.x}, Outside::Extend, c.order);
+        EXPECT_EQ(result.states[0], c.state);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(result.ys[0]));
+        else
+            EXPECT_DOUBLE_EQ(result.ys[0], c.expected);
+    }
+}
+
+// Read from the other end, a falling column gives the bits of the same table
+// written upside down, for both methods and every value.
+TEST(ValueConverter, FallingColumnEitherWayGivesTheBitsOfTheReversedTable)
+{
+    const std::vector<double> X{2007, 1640, 1640, 1130, 660, 655};
+    const std::vector<double> Y{0.00, 0.42, 0.5, 0.95, 1.37, 1.40};
+    const std::vector<double> reversedX(X.rbegin(), X.rend());
+    const std::vector<double> reversedY(Y.rbegin(), Y.rend());
+    std::vector<double> xs;
+    for (int k = 0; k <= 1500; ++k)
+        xs.push_back(600 + k);
+    for (const Interpolation method : {Interpolation::Linear, Interpolation::Spline}) {
+        for (const Outside outside : {Outside::Reject, Outside::Extend}) {
+            const States read = ConvertWithStates(method, X, Y, xs, outside, SourceOrder::EitherWay);
+            const States reversed = ConvertWithStates(method, reversedX, reversedY, xs, outside, SourceOrder::AsWritten);
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                ASSERT_EQ(read.states[k], reversed.states[k]) << xs[k];
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(read.ys[k]), std::bit_cast<std::uint64_t>(reversed.ys[k]))
+                    << xs[k];
+            }
+        }
+    }
+}
+
+// A repeated source value leaves an interval of no width: its values, and for
+// the spline those of the intervals beside it, cannot be computed. The value
+// lists keep what the arithmetic gives; the states say undefined and name it.
+TEST(ValueConverter, UndefinedValuesAndTheirCause)
+{
+    struct Case {
+        const char* name;
+        Interpolation method;
+        std::vector<double> X;
+        SourceOrder order;
+        double x;
+        ValueState state;
+        std::optional<ZeroWidthInterval> cause;
+    };
+    const std::vector<double> repeat{0, 1, 1, 2, 3};
+    const std::vector<double> first{0, 0, 1, 2};
+    const std::vector<double> falling{3, 2, 1, 1, 0};
+    const std::vector<Case> cases = {
+        {"linear_first_interval_of_no_width", Interpolation::Linear, first, SourceOrder::AsWritten, 0, kUndefined,
+         ZeroWidthInterval{0, 1}},
+        {"linear_beside_it_is_defined", Interpolation::Linear, repeat, SourceOrder::AsWritten, 0.5, kIn, std::nullopt},
+        {"spline_beside_it", Interpolation::Spline, repeat, SourceOrder::AsWritten, 0.5, kUndefined,
+         ZeroWidthInterval{1, 2}},
+        {"spline_two_away_is_defined", Interpolation::Spline, repeat, SourceOrder::AsWritten, 2.5, kIn, std::nullopt},
+        {"spline_falling_rows_as_written", Interpolation::Spline, falling, SourceOrder::EitherWay, 1.5, kUndefined,
+         ZeroWidthInterval{2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> Y;
+        for (std::size_t k = 0; k < c.X.size(); ++k)
+            Y.push_back(10.0 * static_cast<double>(k));
+        const States result = ConvertWithStates(c.method, c.X, Y, {c.x}, Outside::Reject, c.order);
+        EXPECT_EQ(result.states[0], c.state);
+        const ValueConverter converter(c.method, c.X.data(), Y.data(), static_cast<std::uint32_t>(c.X.size()),
+                                       Outside::Reject, c.order);
+        const auto cause = converter.UndefinedCause(c.x);
+        if (c.state != kUndefined)
+            continue;
+        EXPECT_TRUE(std::isnan(result.ys[0]));
+        ASSERT_TRUE(cause.has_value());
+        EXPECT_EQ(cause->first, c.cause->first);
+        EXPECT_EQ(cause->second, c.cause->second);
+        // The value lists' flags count it as converted, with what the arithmetic gives.
+        if (c.order == SourceOrder::AsWritten) {
+            const Converted listed = Convert(c.method, c.X, Y, {c.x}, Outside::Reject);
+            EXPECT_TRUE(listed.converted[0]);
+            EXPECT_FALSE(std::isfinite(listed.ys[0]));
+        }
     }
 }
 

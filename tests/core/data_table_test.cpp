@@ -299,6 +299,38 @@ std::string ReadExample(const std::string& name)
 
 // The bundled core data against their stored outputs, byte for byte, fed
 // whole and in pieces that cut lines and CR-LF pairs.
+// The spline over a repeated depth: undefined cells get the missing marker and
+// their own count, and the messages come in row order however the input is cut.
+TEST(DataTableConverter, UndefinedCellsAndMessagesInRowOrder)
+{
+    const std::vector<double> depths{0, 1, 1, 2, 3};
+    const std::vector<double> ages{0, 10, 20, 30, 40};
+    const std::string input = "d\n0.5\n$\n2.5\nx\n";
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+        SCOPED_TRACE(piece);
+        std::string output;
+        std::vector<std::string> messages;
+        DataTableConverter converter(
+            Interpolation::Spline, depths.data(), ages.data(), 5, Columns({"d"}),
+            [&](const UnreadableCell& cell) { messages.push_back(DescribeUnreadable(cell)); },
+            [&](const UndefinedCell& cell) {
+                ASSERT_TRUE(cell.cause.has_value());
+                messages.push_back(DescribeUndefined(cell, "m.txt", cell.cause->first + 1, cell.cause->second + 1, "NA"));
+            });
+        const std::size_t size = piece == 0 ? input.size() : piece;
+        for (std::size_t at = 0; at < input.size(); at += size)
+            converter.Feed(std::string_view(input).substr(at, size), output);
+        converter.Finish(output);
+        EXPECT_EQ(output, "d age\n0.5 NA\n$ NA\n2.5 35.000000\nx NA\n");
+        EXPECT_EQ(messages, (std::vector<std::string>{
+                                "line 2, column \"d\": 0.5 has no defined value: the tie points at lines 2-3 of m.txt "
+                                "share one value, an interval of no width; such cells get \"NA\" and count as undefined",
+                                "line 3, column \"d\": \"$\" is not a number", "line 5, column \"d\": \"x\" is not a number"}));
+        EXPECT_EQ(DescribeSummary(converter.Summary()),
+                  "1 values converted, 0 missing, 0 outside the table, 2 unreadable, 1 undefined");
+    }
+}
+
 TEST(DataTableConverter, ExamplesGiveTheStoredOutputs)
 {
     DepthAgeTable model;

@@ -67,7 +67,7 @@ const std::vector<CheckCase>& CheckCases()
          "2 warnings\n"},
         {"equal_ages_with_the_spline", "0 0\n1 100\n2 100\n3 300\n", kSpline, LoadStatus::Loaded,
          "t.txt:3: warning: age 100 repeats that of line 2: ages converted on this interval of no width and on the "
-         "intervals beside it give nan or inf\n"
+         "intervals beside it, from line 1 to line 4, give nan or inf in value lists and the missing marker in data tables\n"
          "t.txt:3: warning: infinite sedimentation rate from line 2 to here\n"
          "t.txt:3: note: the depth-to-age spline overshoots between line 2 and here: depth 1.666667 converts to age "
          "96.296296, beyond the tie ages 100 and 100\n"
@@ -82,14 +82,16 @@ const std::vector<CheckCase>& CheckCases()
          "sedimentation rate (depth per unit of age): none\n"
          "3 warnings\n"},
         {"falling_columns", "3 300\n2 200\n1 100\n", kLinear, LoadStatus::Loaded,
-         "t.txt:1: warning: depth decreases down the table: every depth converts to \"error\"\n"
-         "t.txt:1: warning: age decreases down the table: every age converts to \"error\"\n"
+         "t.txt:1: warning: depth decreases down the table: every depth in a value list converts to \"error\"; data "
+         "tables read the column from its other end\n"
+         "t.txt:1: warning: age decreases down the table: every age in a value list converts to \"error\"; data "
+         "tables read the column from its other end\n"
          "3 rows, depth 1 to 3 (decreasing), age 100 to 300 (decreasing)\n"
          "sedimentation rate (depth per unit of age): least 0.01, median 0.01, largest 0.01\n"
          "2 warnings\n"},
         {"falling_column_with_a_repeat", "3 0\n3 100\n1 200\n", kLinear, LoadStatus::Loaded,
-         "t.txt:1: warning: depth decreases down the table: every depth converts to \"error\" except a repeated one, "
-         "which gives nan or inf\n"
+         "t.txt:1: warning: depth decreases down the table: every depth in a value list converts to \"error\" except "
+         "a repeated one, which gives nan or inf; data tables read the column from its other end\n"
          "t.txt:2: warning: depth 3 repeats that of line 1: a depth converted on this interval of no width gives nan or inf\n"
          "t.txt:2: warning: zero sedimentation rate from line 1 to here\n"
          "t.txt:3: warning: negative sedimentation rate -0.02 from line 2 to here: depth and age change in opposite "
@@ -176,6 +178,28 @@ const std::vector<CheckCase>& CheckCases()
          "t.txt:1: warning: text after the age's number is ignored: it reads as 0\n"
          "t.txt:1: warning: a carriage return without a line feed does not end a line: lines that end in CR alone "
          "run together\n"},
+        {"comma_delimiter_is_not_a_decimal_comma", "0,0\n1,5,3\n2,700\n", kLinear, LoadStatus::Loaded,
+         "t.txt:2: warning: the line holds 3 comma-separated values: the first is the depth, the second the age (5), "
+         "and the rest is ignored\n"
+         "3 rows, depth 0 to 2 (increasing), age 0 to 700 (increasing)\n"
+         "sedimentation rate (depth per unit of age): least 0.001439, median 0.1007, largest 0.2\n"
+         "1 warning\n"},
+        {"semicolons_with_decimal_commas", "0,5;10\n1,5;20\n", kLinear, LoadStatus::Loaded,
+         "t.txt:1: warning: the line looks like semicolon-separated values with decimal commas: its first comma "
+         "separates depth 0 from age 5, and the rest from the next semicolon or comma is ignored\n"
+         "t.txt:2: warning: the line looks like semicolon-separated values with decimal commas: its first comma "
+         "separates depth 1 from age 5, and the rest from the next semicolon or comma is ignored\n"
+         "t.txt:2: warning: age 5 repeats that of line 1: an age converted on this interval of no width gives nan or "
+         "inf\n"
+         "t.txt:2: warning: infinite sedimentation rate from line 1 to here\n"
+         "2 rows, depth 0 to 1 (increasing), age 5 to 5 (constant)\n"
+         "sedimentation rate (depth per unit of age): least inf, median inf, largest inf\n"
+         "4 warnings\n"},
+        {"largest_doubles_in_a_readable_range", "0 -1e308\n1 1e308\n", kLinear, LoadStatus::Loaded,
+         "t.txt:2: warning: zero sedimentation rate from line 1 to here\n"
+         "2 rows, depth 0 to 1 (increasing), age -1e+308 to 1e+308 (increasing)\n"
+         "sedimentation rate (depth per unit of age): least 0, median 0, largest 0\n"
+         "1 warning\n"},
         {"line_without_separator_keeps_the_findings_before_it", "0 0\n1 x\n2;2\n", kLinear, LoadStatus::NoSeparator,
          "t.txt:2: warning: the age holds no number and reads as 0\n"},
     };
@@ -211,6 +235,65 @@ TEST(CheckSettingFile, ReportsEachFindingWithItsLine)
     }
 }
 
+// A table with a finding on every line: the first ones of each kind in line
+// order, then how many more; the counts stay exact.
+TEST(CheckSettingFile, KeepsTheFirstFindingsOfEachKind)
+{
+    std::string text;
+    std::string expected;
+    const std::size_t rows = kFindingsPerKind + 3;
+    for (std::size_t k = 0; k < rows; ++k) {
+        const std::string line = std::to_string(k + 1);
+        text += std::to_string(k) + " " + std::to_string(k * 10) + " yr\n";
+        if (k < kFindingsPerKind) {
+            expected += "t.txt:" + line + ": warning: text after the age's number is ignored: it reads as " +
+                        std::to_string(k * 10) + "\n";
+        }
+    }
+    expected += "... and 3 more like this\n";
+    expected += "23 rows, depth 0 to 22 (increasing), age 0 to 220 (increasing)\n"
+                "sedimentation rate (depth per unit of age): least 0.1, median 0.1, largest 0.1\n"
+                "23 warnings\n";
+    DepthAgeTable table;
+    MemorySource source(text);
+    const TableCheck check = CheckSettingFile(source, kLinear, table);
+    EXPECT_EQ(check.findings.size(), kFindingsPerKind);
+    EXPECT_EQ(check.warnings, rows);
+    EXPECT_EQ(FormatCheckReport("t.txt", check), expected);
+}
+
+TEST(CheckWarningLine, OneLineWhenTheCheckWarns)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"clean", "// depth age\n0 1.5\n1 2\n", ""},
+        {"notes_alone", "0 0\n1 10\n1.1 20\n10 30\n", ""},
+        {"header_read_as_a_tie_point", "depth age\n0.5 1.5\n1 2\n",
+         "lomarek-convert: warning: model.csv: 1 line may be misread (line 1 reads as the tie point 0 0); --check "
+         "lists it"},
+        {"two_lines_and_table_warnings", "0 0\n1,5 100\n1 200 yr\n",
+         "lomarek-convert: warning: model.csv: 2 lines may be misread (line 2 reads as the tie point 1 100), 2 other "
+         "warnings; --check lists them"},
+        {"table_warnings_alone", "0 0\n1 100\n1 200\n",
+         "lomarek-convert: warning: model.csv: 2 warnings; --check lists them"},
+        {"one_table_warning", "0 0\n1 1e400\n", "lomarek-convert: warning: model.csv: 1 warning; --check lists it"},
+        {"carriage_return_inside_a_line", "0 0\r\r\n1 100\n",
+         "lomarek-convert: warning: model.csv: 1 line may be misread (line 1 reads as the tie point 0 0); --check "
+         "lists it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DepthAgeTable table;
+        MemorySource source(c.text);
+        const TableCheck check = CheckSettingFile(source, kLinear, table, CheckDetail::Counts);
+        EXPECT_EQ(CheckWarningLine("lomarek-convert", "model.csv", check, "--check"), c.line);
+    }
+}
+
 TEST(TableStateText, OneLineForTheWindow)
 {
     testing::TempDir dir;
@@ -229,6 +312,8 @@ TEST(TableStateText, OneLineForTheWindow)
          "3 tie points, depth 0 to 2, age 0 to 200; 2 warnings: lomarek-convert --check shows them"},
         {"notes_are_not_counted", dir.Write("notes.txt", "0 0\n1 10\n1.1 20\n10 30\n"), kSpline,
          "4 tie points, depth 0.0 to 10.0, age 0 to 30"},
+        {"largest_doubles_readable", dir.Write("huge.txt", "0 -1e308\n1 1e308\n"), kLinear,
+         "2 tie points, depth 0 to 1, age -1e+308 to 1e+308; 1 warning: lomarek-convert --check shows it"},
         {"no_separator", dir.Write("semicolons.txt", "// d;a\n0 0\n1;1\n"), kLinear, "line 3 has no space, tab or comma"},
         {"one_row", dir.Write("single.txt", "0 0\n"), kLinear, "fewer than two rows"},
         {"directory", dir.path().string(), kLinear, "not a regular file"},

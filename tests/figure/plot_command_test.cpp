@@ -157,6 +157,17 @@ TEST_F(PlotCommand, UsageErrorsExitWith2AndWriteNothing)
     }
 }
 
+TEST_F(PlotCommand, WarnsInOneLineAboutATableTheCheckWarnsAbout)
+{
+    const std::string headed = dir.Write("model.csv", "depth age\n1 1.5\n2 2\n");
+    const Outcome outcome = RunTool({"--table", headed, "-o", Path("plot.svg")});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "lomarek-plot: warning: " + headed +
+                               ": 1 line may be misread (line 1 reads as the tie point 0 0); lomarek-convert --check "
+                               "lists it\n");
+    EXPECT_TRUE(std::filesystem::exists(Path("plot.svg")));
+}
+
 TEST_F(PlotCommand, TableThatCannotBeLoadedExitsWith1)
 {
     const std::string noSeparator = dir.Write("bad.txt", "0 0\n1\n");

@@ -17,6 +17,8 @@
 #include "convert_command.h"
 #include "fuzz_invariants.h"
 #include "lomarek/data_table.h"
+#include "lomarek/shown_path.h"
+#include "lomarek/table_check.h"
 #include "lomarek/value_list.h"
 
 namespace {
@@ -24,6 +26,9 @@ namespace {
 const double kDepths[] = {0, 1, 2, 2, 5, 4, 9};
 const double kAges[] = {0, 10, 40, 50, 90, 70, 400};
 std::string tablePath;
+// The table repeats a depth and turns back, so every run begins with the
+// check's one warning line.
+std::string warningLine;
 
 class PiecesInput final : public lomarek::InputStream {
 public:
@@ -87,6 +92,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ::close(fd);
     tablePath = path;
     std::atexit([] { ::unlink(tablePath.c_str()); });
+    lomarek::DepthAgeTable checked;
+    const lomarek::TableCheck check =
+        lomarek::CheckSettingFile(tablePath, lomarek::Interpolation::Linear, checked, lomarek::CheckDetail::Counts);
+    warningLine = lomarek::CheckWarningLine("lomarek-convert", lomarek::ShownPath(tablePath), check, "--check") + "\n";
     return 0;
 }
 
@@ -106,11 +115,19 @@ TableRun ConvertWhole(std::string_view text, bool spline, bool toDepth, bool rea
     options.columns = {"1"};
     options.baseName = toDepth ? "depth" : "age";
     TableRun run;
+    run.err = warningLine;
     lomarek::DataTableConverter converter(
         spline ? lomarek::Interpolation::Spline : lomarek::Interpolation::Linear, toDepth ? ages : depths,
         toDepth ? depths : ages, static_cast<std::uint32_t>(std::size(kDepths)), options,
         [&run](const lomarek::UnreadableCell& cell) {
             run.err += "lomarek-convert: " + lomarek::DescribeUnreadable(cell) + "\n";
+        },
+        [&run](const lomarek::UndefinedCell& cell) {
+            // Row k of the table file is on line k + 2, below its comment.
+            const std::uint64_t first = cell.cause ? cell.cause->first + 2 : 0;
+            const std::uint64_t second = cell.cause ? cell.cause->second + 2 : 0;
+            run.err += "lomarek-convert: " +
+                       lomarek::DescribeUndefined(cell, lomarek::ShownPath(tablePath), first, second, "NA") + "\n";
         });
     const bool fits = converter.Feed(text, run.output) && (readFails || converter.Finish(run.output));
     if (!fits) {
@@ -190,10 +207,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LOMAREK_FUZZ_CHECK(status == (readFails || output.failed ? 1 : 0));
     if (output.failed) {
         LOMAREK_FUZZ_CHECK(expected.starts_with(output.text));
-        LOMAREK_FUZZ_CHECK(err.str() == "lomarek-convert: cannot write the output: No space left on device\n");
+        LOMAREK_FUZZ_CHECK(err.str() ==
+                           warningLine + "lomarek-convert: cannot write the output: No space left on device\n");
     } else {
         LOMAREK_FUZZ_CHECK(output.text == expected);
-        LOMAREK_FUZZ_CHECK(err.str() == (readFails ? "lomarek-convert: cannot read standard input: Input/output error\n" : ""));
+        LOMAREK_FUZZ_CHECK(err.str() ==
+                           warningLine +
+                               (readFails ? "lomarek-convert: cannot read standard input: Input/output error\n" : ""));
     }
     return 0;
 }

@@ -121,9 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const lomarek::TableCheck check = lomarek::CheckSettingFile(source, method, checked);
         LOMAREK_FUZZ_CHECK(check.load.status == result.status && check.load.line == result.line);
         LOMAREK_FUZZ_CHECK(checked.m_nPoints == whole.m_nPoints && checked.m_depths.size() == whole.m_depths.size());
-        LOMAREK_FUZZ_CHECK(check.warnings + check.notes == check.findings.size());
-        for (const lomarek::Finding& finding : check.findings)
+        // Every finding is kept or counted among those like it.
+        std::uint64_t left = 0;
+        for (const lomarek::Finding& finding : check.findings) {
             LOMAREK_FUZZ_CHECK(finding.line >= 1 && !finding.message.empty());
+            left += finding.moreLikeThis;
+        }
+        LOMAREK_FUZZ_CHECK(check.warnings + check.notes == check.findings.size() + left);
         const std::string report = lomarek::FormatCheckReport("f", check);
         LOMAREK_FUZZ_CHECK(report.empty() || report.back() == '\n');
         LOMAREK_FUZZ_CHECK(!lomarek::TableStateText(check).empty());

@@ -98,7 +98,9 @@ def test_same_numbers_as_lomarek_convert(tmp_path, convert_program, method, to, 
     [
         (WORKED, "linear", [-1, 5, 25], [-100, 500, 4000]),
         (CUBIC, SPLINE, [2.5, -1, 0.5], [5.5625, -1, 0.4375]),
-        (([3, 2, 1], [0, 1, 2]), "linear", [2.5], [0.5]),
+        # As a setting file reads it, a falling column holds no value, and extend
+        # never takes one from an interval that does not hold it.
+        (([3, 2, 1], [0, 1, 2]), "linear", [2.5, 3.5, 0.5], [math.nan] * 3),
     ],
     ids=["linear", "cubic spline", "falling column"],
 )

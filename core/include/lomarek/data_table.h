@@ -19,7 +19,7 @@ namespace lomarek {
 enum class OutsideRule {
     Missing, // the missing marker
     Error,   // the word "error", as in the value lists
-    Extend,  // the value on the end interval the plot's curve uses (Outside::Extend)
+    Extend,  // beyond either end of a monotone column, its end interval extended (Outside::Extend)
 };
 
 struct DataTableOptions {
@@ -65,6 +65,23 @@ struct UnreadableCell {
 // "line 14, column "depth_cm": "12.5cm" is not a number"
 std::string DescribeUnreadable(const UnreadableCell& cell);
 
+// A chosen cell whose number converts to no finite value; it is written as
+// the missing marker.
+struct UndefinedCell {
+    std::uint64_t line = 0;         // 1-based line where the record begins
+    std::uint32_t columnNumber = 0; // 1-based
+    std::string columnName;         // from the header; empty without one
+    double value = 0;               // the number read from the cell
+    std::optional<ZeroWidthInterval> cause;
+};
+
+// "line 9, column "depth_m": 2.5 has no defined value: the tie points at
+// lines 3-4 of lk.txt share one value, an interval of no width; such cells get
+// "NA" and count as undefined". firstModelLine and secondModelLine are the
+// setting file's lines of the cause's two rows.
+std::string DescribeUndefined(const UndefinedCell& cell, const std::string& modelName, std::uint64_t firstModelLine,
+                              std::uint64_t secondModelLine, const std::string& missing);
+
 // Counts of the chosen cells; each cell is in exactly one of them.
 struct DataTableSummary {
     std::uint64_t converted = 0; // inside the table
@@ -73,10 +90,12 @@ struct DataTableSummary {
     std::uint64_t unreadable = 0;
     // Through an ensemble: covered by only some members, written missing.
     std::optional<std::uint64_t> partly;
+    std::uint64_t undefined = 0; // numbers the arithmetic converts to no finite value
 };
 
 // "120 values converted, 3 missing, 1 outside the table, 0 unreadable", with
-// ", 2 partly covered" after "missing" through an ensemble.
+// ", 2 partly covered" after "missing" through an ensemble, and ", 2 undefined"
+// at the end when there are such cells.
 std::string DescribeSummary(const DataTableSummary& summary);
 
 // Adds converted columns to a delimited data table while keeping every
@@ -96,15 +115,19 @@ struct SourceModel {
 class DataTableConverter {
 public:
     using UnreadableReport = std::function<void(const UnreadableCell&)>;
+    using UndefinedReport = std::function<void(const UndefinedCell&)>;
 
     // X, Y: the source and target columns, n >= 2 entries each; they must
-    // outlive the converter unchanged. options.columns must not be empty.
+    // outlive the converter unchanged. options.columns must not be empty. A
+    // source column that never rises is read from its other end
+    // (SourceOrder::EitherWay). undefinedReport hears of the first undefined
+    // cell only.
     DataTableConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
-                       DataTableOptions options, UnreadableReport report = {});
+                       DataTableOptions options, UnreadableReport report = {}, UndefinedReport undefinedReport = {});
     // Several models: each --column gets one new cell per model, in the
     // models' order.
     DataTableConverter(Interpolation method, std::vector<SourceModel> models, DataTableOptions options,
-                       UnreadableReport report = {});
+                       UnreadableReport report = {}, UndefinedReport undefinedReport = {});
     // Through an ensemble: each chosen column gets one new cell per percent,
     // named after the base name with "_q" and the percent's label
     // ("age_q2.5"): the quantile where every member covers the value, the

@@ -15,6 +15,10 @@ namespace lomarek {
 // double range become infinities, those below it zero.
 double ParseDecimal(std::string_view text) noexcept;
 
+// ParseDecimal that also tells how many characters it converted, as
+// DecimalLength does, from the same scan.
+double ParseDecimal(std::string_view text, std::size_t& length) noexcept;
+
 // Reads text that is wholly a number as ParseDecimal reads it, without white
 // space: true and value set, else false. One scan of the text.
 bool ParseWholeDecimal(std::string_view text, double& value) noexcept;

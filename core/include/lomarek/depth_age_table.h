@@ -52,6 +52,9 @@ struct DataLineReport {
     bool otherSeparators;
     FieldReading depth;
     FieldReading age;
+    // For a line the comma splits: its commas, and whether it holds a semicolon.
+    std::uint32_t commas = 0;
+    bool semicolons = false;
 };
 
 // Told what the reader met, for a checker that explains a table to its user;
@@ -66,6 +69,23 @@ public:
     virtual void OnEndOfTextByte(std::uint64_t /*line*/) {}
     // A CR not followed by LF inside that line.
     virtual void OnLoneCarriageReturn(std::uint64_t /*line*/) {}
+};
+
+// The file line of every row, held as the rows whose line does not follow
+// the row before, so that a table without comments costs no memory.
+class RowLines : public SettingFileObserver {
+public:
+    void OnDataLine(const DataLineReport& report) override;
+    // 1-based; row counts from 0 in the order the rows were read.
+    std::uint64_t LineOf(std::uint32_t row) const;
+
+private:
+    struct Jump {
+        std::uint32_t row;
+        std::uint64_t line;
+    };
+    std::uint32_t m_rows = 0;
+    std::vector<Jump> m_jumps;
 };
 
 // Reads a setting file into the table's columns and m_nPoints; never touches

@@ -26,7 +26,7 @@ public:
     // the converter unchanged.
     ValueListConverter(Interpolation method, const double* X, const double* Y, std::uint32_t n,
                        LineEnd lineEnd = LineEnd::CrLf, Outside outside = Outside::Reject,
-                       std::string outsideText = "error");
+                       std::string outsideText = "error", SourceOrder order = SourceOrder::AsWritten);
 
     // Appends the lines of every entry that ends inside text.
     void Feed(std::string_view text, std::string& output);
