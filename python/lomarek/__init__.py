@@ -277,6 +277,10 @@ class Table:
     # The 1-sigma error of each age, read-only, NaN where a row has none; None
     # for a table without them.
     _age_errors = None
+    # A column that never rises but falls converts as read from its other
+    # end (tables in depth order and models read by column); else by the
+    # rule of setting files.
+    _either_way = False
 
     def __init__(self, depths, ages, sort=False, order="depth", age_errors=None):
         if order not in _ORDERS:
@@ -308,7 +312,9 @@ class Table:
                 raise ValueError(f"depths decrease at row {row} ({float(depths[row])!r} after "
                                  f"{float(depths[row - 1])!r}); sort=True sorts the rows by depth, "
                                  'order="file" keeps them as given')
-        self._points = _core.TiePoints(_np.ascontiguousarray(depths), _np.ascontiguousarray(ages))
+        self._points = _core.TiePoints(_np.ascontiguousarray(depths), _np.ascontiguousarray(ages),
+                                       order == "depth")
+        self._either_way = order == "depth"
         self._source = None
         self._loaded = None
         if age_errors is not None:
@@ -409,7 +415,8 @@ class Table:
         if read["note"]:
             _warnings.warn(f"{name}: {read['note']}", TableWarning, stacklevel=2)
         table = cls.__new__(cls)
-        table._points = _core.TiePoints(read["depths"], read["ages"])
+        table._points = _core.TiePoints(read["depths"], read["ages"], True)
+        table._either_way = True
         table._source = name
         table._loaded = None
         if read["age_errors"] is not None:
@@ -480,7 +487,7 @@ class Table:
 
     def __reduce__(self):
         errors = None if self._age_errors is None else _np.array(self._age_errors)
-        return (_restored, (_np.array(self.depths), _np.array(self.ages), self._source, errors))
+        return (_restored, (_np.array(self.depths), _np.array(self.ages), self._source, errors, self._either_way))
 
     def __copy__(self):
         return self
@@ -758,7 +765,10 @@ def _method_text(method):
     return "linear" if method == "linear" else "cubic spline"
 
 
-def _restored(depths, ages, source, age_errors=None):
+def _restored(depths, ages, source, age_errors=None, either_way=False):
     table = Table(depths, ages, order="file", age_errors=age_errors)
     table._source = source
+    if either_way:
+        table._points = _core.TiePoints(table._points.depths, table._points.ages, True)
+        table._either_way = True
     return table

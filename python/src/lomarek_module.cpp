@@ -41,8 +41,8 @@ constexpr std::size_t kChunk = 1 << 14;
 // them so far: their indexes cost O(n log n) to build and are reused.
 class Table {
 public:
-    Table(std::vector<double> depths, std::vector<double> ages)
-        : m_depths(std::move(depths)), m_ages(std::move(ages))
+    Table(std::vector<double> depths, std::vector<double> ages, lomarek::SourceOrder order)
+        : m_depths(std::move(depths)), m_ages(std::move(ages)), m_order(order)
     {
     }
 
@@ -68,7 +68,7 @@ public:
         if (!m_converters[slot]) {
             const double* X = toAge ? m_depths.data() : m_ages.data();
             const double* Y = toAge ? m_ages.data() : m_depths.data();
-            m_converters[slot] = std::make_unique<ValueConverter>(method, X, Y, size(), outside);
+            m_converters[slot] = std::make_unique<ValueConverter>(method, X, Y, size(), outside, m_order);
         }
         return *m_converters[slot];
     }
@@ -76,6 +76,7 @@ public:
 private:
     std::vector<double> m_depths;
     std::vector<double> m_ages;
+    lomarek::SourceOrder m_order;
     std::array<std::unique_ptr<ValueConverter>, 8> m_converters;
 };
 
@@ -191,7 +192,7 @@ py::dict Loaded(const std::string& name, const lomarek::TableCheck& check, lomar
         loaded.m_depths.resize(loaded.m_nPoints);
         loaded.m_ages.resize(loaded.m_nPoints);
         result["status"] = "loaded";
-        result["table"] = Table(std::move(loaded.m_depths), std::move(loaded.m_ages));
+        result["table"] = Table(std::move(loaded.m_depths), std::move(loaded.m_ages), lomarek::SourceOrder::AsWritten);
         return result;
     case lomarek::LoadStatus::CannotOpen:
         result["status"] = "cannot open";
@@ -213,7 +214,10 @@ py::dict Loaded(const std::string& name, const lomarek::TableCheck& check, lomar
 void BindTable(py::module_& module)
 {
     py::class_<Table>(module, "TiePoints")
-        .def(py::init([](const Column& depths, const Column& ages) {
+        // either_way: a column that never rises but falls converts as read
+        // from its other end, as data tables and models read by column do;
+        // else as a setting file's rows convert.
+        .def(py::init([](const Column& depths, const Column& ages, bool eitherWay) {
                  if (depths.size() != ages.size())
                      throw py::value_error("depths and ages differ in length: " + std::to_string(depths.size()) +
                                            " and " + std::to_string(ages.size()));
@@ -221,9 +225,10 @@ void BindTable(py::module_& module)
                      throw py::value_error("a table needs at least two rows");
                  if (depths.size() > UINT32_MAX)
                      throw py::value_error("more rows than a table can hold");
-                 return Table(ColumnCopy(depths), ColumnCopy(ages));
+                 return Table(ColumnCopy(depths), ColumnCopy(ages),
+                              eitherWay ? lomarek::SourceOrder::EitherWay : lomarek::SourceOrder::AsWritten);
              }),
-             py::arg("depths").noconvert(), py::arg("ages").noconvert())
+             py::arg("depths").noconvert(), py::arg("ages").noconvert(), py::arg("either_way") = false)
         .def("__len__", &Table::size)
         .def_property_readonly("depths",
                                [](py::object self) { return ColumnView(self.cast<const Table&>().depths(), self); })

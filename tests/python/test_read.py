@@ -212,19 +212,17 @@ def test_age_errors_are_read_with_the_scale_nan_where_missing(tmp_path):
 
 
 CALENDAR = b"depth,year\n0,2000\n1,1900\n2,1800\n4,1700\n"
-# Until the core reads falling columns from their other end.
-PENDING = pytest.mark.xfail(strict=True, reason="the core does not yet read falling columns from the other end")
 
 
 @pytest.mark.parametrize(
     "model, direction, values, outside, expected",
     [
-        pytest.param(CALENDAR, "to_depth", [1950, 1800, 1750, 2001], "nan", [0.5, 2, 3, math.nan], marks=PENDING),
-        pytest.param(CALENDAR, "to_depth", [2100, 1650, 1850], "extend", [-1, 5, 1.5], marks=PENDING),
+        (CALENDAR, "to_depth", [1950, 1800, 1750, 2001], "nan", [0.5, 2, 3, math.nan]),
+        (CALENDAR, "to_depth", [2100, 1650, 1850], "extend", [-1, 5, 1.5]),
         (CALENDAR, "to_age", [0.5, 3], "nan", [1950, 1750]),
-        pytest.param(b"depth,age\n3,0\n2,10\n1,20\n", "to_age", [2.5, 0.5, 3.5], "nan", [5, math.nan, math.nan], marks=PENDING),
+        (b"depth,age\n3,0\n2,10\n1,20\n", "to_age", [2.5, 0.5, 3.5], "nan", [5, math.nan, math.nan]),
         (b"depth,age\n3,0\n2,10\n1,20\n", "to_age", [0.5, 3.5], "extend", [25, -5]),
-        pytest.param(b"depth,age\n0,0\n2,20\n1,30\n", "to_age", [1.5, 2.5], "extend", [15, math.nan], marks=PENDING),
+        (b"depth,age\n0,0\n2,20\n1,30\n", "to_age", [1.5, 2.5], "extend", [15, math.nan]),
     ],
     ids=["calendar years to depths", "calendar years extended", "calendar years from depths",
          "depths counted upward", "depths counted upward, extended", "turning column extends nothing inside"],
@@ -264,3 +262,26 @@ def test_age_errors_one_per_age():
     with pytest.raises(ValueError) as raised:
         lomarek.Table([0, 1], [0, 1], age_errors=[1])
     assert str(raised.value) == "age_errors must have one value per age: 1 for 2 ages"
+
+
+@pytest.mark.parametrize(
+    "make, expected",
+    [
+        (lambda: lomarek.Table([0, 1, 2], [2000, 1900, 1800]), [0.5, 1.5, math.nan]),
+        (lambda: lomarek.Table([0, 1, 2], [2000, 1900, 1800], order="file"), [math.nan] * 3),
+        (lambda: pickle.loads(pickle.dumps(lomarek.Table([0, 1, 2], [2000, 1900, 1800]))), [0.5, 1.5, math.nan]),
+        (lambda: pickle.loads(pickle.dumps(lomarek.Table([0, 1, 2], [2000, 1900, 1800], order="file"))),
+         [math.nan] * 3),
+    ],
+    ids=["depth order reads calendar years from the other end", "file order keeps the setting file's rule",
+         "pickled in depth order", "pickled in file order"],
+)
+def test_calendar_years_of_built_tables(make, expected):
+    assert np.array_equal(make().to_depth([1950, 1850, 2100]), expected, equal_nan=True)
+
+
+def test_pickled_model_read_by_column_keeps_reading_falling_columns(tmp_path):
+    path = tmp_path / "model.csv"
+    path.write_bytes(CALENDAR)
+    table = pickle.loads(pickle.dumps(lomarek.Table.read(path, depth="depth", age="year")))
+    assert table.to_depth(1950) == 0.5
