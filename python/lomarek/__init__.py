@@ -264,7 +264,9 @@ class Table:
     (rows of equal depth keep their order); order="file" keeps the rows as
     given, whatever they hold, and converts by the rule of setting files, as
     Table.load does: the first interval from the top that holds a value
-    decides.
+    decides, and a falling interval holds none. In depth order, ages that
+    never rise but fall (calendar years) convert as the same table read from
+    its other end, as the converter's data tables convert them.
 
     age_errors: the 1-sigma error of each age (NaN where a row has none),
     for the ensembles of to_age_ensemble and the like; in the same order as
