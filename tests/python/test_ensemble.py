@@ -143,3 +143,19 @@ def test_shapes_put_the_quantiles_or_members_first(values, quantiles_shape, memb
     assert (quantiles.shape, members.shape) == (quantiles_shape, members_shape)
     flat = table.to_age_ensemble(np.ravel(values), n=4)
     assert np.array_equal(members.reshape(4, -1), flat)
+
+
+@pytest.mark.parametrize("to", ["age", "depth"])
+def test_calendar_years_through_members_as_the_converter(tmp_path, convert_program, to):
+    model = tmp_path / "model.csv"
+    model.write_bytes(b"depth,year,sd\n0,2000,1\n1,1900,10\n2,1800,10\n4,1700,20\n")
+    table = lomarek.Table.read(model, depth="depth", age="year", age_error="sd")
+    values = [0.5, 3, 5] if to == "age" else [1950, 1750, 1650, 2100]
+    values_file = tmp_path / "values.txt"
+    values_file.write_text("".join(f"{v}\n" for v in values))
+    run = subprocess.run([convert_program, "--table", str(model), "--table-depth", "depth", "--table-age", "year",
+                          "--table-age-error", "sd", "--ensemble", "100", "--to", to, str(values_file)],
+                         capture_output=True, text=True, check=True)
+    expected = [line.replace("error", "nan").replace("NA", "nan") for line in run.stdout.splitlines()]
+    quantiles = getattr(table, f"to_{to}_quantiles")(values, n=100)
+    assert texts(quantiles.T) == expected and not np.isnan(quantiles[:, :2]).any()
