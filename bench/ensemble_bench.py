@@ -1,9 +1,9 @@
 """Quantiles of an age ensemble, side by side in one run: 1,000 members x
 100,000 depths through a 100-row model with age errors (the model of
 ensemble_bench.cpp), by the straightforward NumPy way (a loop of numpy.interp
-over the members, then numpy.percentile over the member axis) and by
+over the members, then numpy.percentile over the member axis), by
 Lomarek's ensemble conversion (ensemble_bench, on every processor and on
-one). Each runs in a process of its own, so that its peak memory is its own;
+one) and by the Python module's table.to_age_quantiles on the same model. Each runs in a process of its own, so that its peak memory is its own;
 the times are taken inside the processes, from the draw to the quantiles.
 Then the Lomarek run on 10 times as many depths shows that its memory
 does not grow with them.
@@ -32,11 +32,23 @@ quantiles = np.percentile(members, [2.5, 50, 97.5], axis=0)
 print(time.perf_counter() - start, quantiles[1].sum())
 """
 
+PYTHON_WAY = f"""
+import time
+import numpy as np
+import lomarek
+start = time.perf_counter()
+ages = np.linspace(0, 10000, {ROWS})
+table = lomarek.Table(np.linspace(0, 10, {ROWS}), ages, age_errors=20 + 0.02 * ages)
+quantiles = table.to_age_quantiles(np.linspace(0, 10, {DEPTHS}), q=(2.5, 50, 97.5), n={MEMBERS}, seed=1,
+                                   reversals="keep")
+print(time.perf_counter() - start, quantiles[1].sum())
+"""
 
-def run(command):
+
+def run(command, environment=None):
     """Seconds on the clock reported by the process, its processor seconds
     (every thread, start-up included) and its peak resident memory in KiB."""
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True, env=environment)
     output = process.stdout.read()
     _, status, usage = os.wait4(process.pid, 0)
     if status != 0:
@@ -53,7 +65,11 @@ def main():
     print(f"Ensemble quantiles (2.5, 50, 97.5 %), {MEMBERS:,} members x {DEPTHS:,} depths, {ROWS}-row model:")
     print(f"  {'NumPy (interp loop + percentile):':<34} {numpy_seconds:7.3f} s ({numpy_cpu:7.3f} s processor),"
           f" peak memory {numpy_kib:>9,} KiB")
-    for name, (seconds, cpu, kib) in (("Lomarek, every processor:", both), ("Lomarek, one thread:", one)):
+    runs = [("Lomarek, every processor:", both), ("Lomarek, one thread:", one)]
+    if os.path.isdir(os.path.join(build, "python", "lomarek")):
+        environment = dict(os.environ, PYTHONPATH=os.path.join(build, "python"))
+        runs.append(("Python module, to_age_quantiles:", run(["/usr/bin/python3", "-c", PYTHON_WAY], environment)))
+    for name, (seconds, cpu, kib) in runs:
         print(f"  {name:<34} {seconds:7.3f} s ({cpu:7.3f} s processor), peak memory {kib:>9,} KiB"
               f"  ({numpy_seconds / seconds:.1f}x faster, {numpy_kib / kib:.0f}x less memory)")
     depths = DEPTHS * 10

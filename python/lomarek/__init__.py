@@ -49,36 +49,42 @@ class LoadError(Exception):
     FileNotFoundError, with errno and strerror set); a file whose contents
     are refused is also a ValueError."""
 
-    def __init__(self, path, reason, findings=()):
+    def __init__(self, path, reason, findings=(), line=None):
         super().__init__(path, reason)
         self.path = path
         self.reason = reason
         #: For a strict load refused over the check's warnings: its findings.
         self.findings = list(findings)
+        #: The line to blame, for a table read by column; else None.
+        self.line = line
 
     def __str__(self):
+        if self.line is not None:
+            return f"{self.path}:{self.line}: {self.reason}"
         return f"{self.path}: {self.reason}"
 
     def __reduce__(self):
         bases = type(self).__bases__
-        return (_load_error, (bases[1] if len(bases) > 1 else Exception, self.path, self.reason, self.findings))
+        return (_load_error, (bases[1] if len(bases) > 1 else Exception, self.path, self.reason, self.findings,
+                              self.line))
 
 
 _LOAD_ERROR_CLASSES = {}
 
 
-def _load_error(kind, path, reason, findings=()):
+def _load_error(kind, path, reason, findings=(), line=None):
     """A LoadError that is also a kind (OSError subclass or ValueError)."""
     cls = _LOAD_ERROR_CLASSES.get(kind)
     if cls is None:
         cls = type("LoadError", (LoadError, kind), {"__module__": __name__, "__doc__": LoadError.__doc__})
         _LOAD_ERROR_CLASSES[kind] = cls
-    return cls(path, reason, findings)
+    return cls(path, reason, findings, line)
 
 
-def _file_error(path, name, status, reason):
+def _file_error(path, name, status, reason, with_strerror=True):
     """The LoadError for a file that cannot be opened or read, with the
-    operating system's own error where it tells one."""
+    operating system's own error where it tells one (added to reason unless
+    reason tells it already)."""
     error = None
     if status == "not regular":
         number = _errno.EISDIR if _os.path.isdir(path) else None
@@ -93,7 +99,7 @@ def _file_error(path, name, status, reason):
             pass
         kind = type(error) if error is not None else OSError
         number = error.errno if error is not None else None
-    if number is not None:
+    if number is not None and with_strerror:
         reason = f"{reason} ({_os.strerror(number)})"
     failure = _load_error(kind, name, reason)
     failure.errno = number
@@ -258,13 +264,27 @@ class Table:
     (rows of equal depth keep their order); order="file" keeps the rows as
     given, whatever they hold, and converts by the rule of setting files, as
     Table.load does: the first interval from the top that holds a value
-    decides.
+    decides, and a falling interval holds none. In depth order, ages that
+    never rise but fall (calendar years) convert as the same table read from
+    its other end, as the converter's data tables convert them.
+
+    age_errors: the 1-sigma error of each age (NaN where a row has none),
+    for the ensembles of to_age_ensemble and the like; in the same order as
+    the rows, and sorted with them.
 
     Tables compare equal when their columns are equal; they can be pickled,
     copied and sent to other processes.
     """
 
-    def __init__(self, depths, ages, sort=False, order="depth"):
+    # The 1-sigma error of each age, read-only, NaN where a row has none; None
+    # for a table without them.
+    _age_errors = None
+    # A column that never rises but falls converts as read from its other
+    # end (tables in depth order and models read by column); else by the
+    # rule of setting files.
+    _either_way = False
+
+    def __init__(self, depths, ages, sort=False, order="depth", age_errors=None):
         if order not in _ORDERS:
             raise ValueError(f'order must be "depth" or "file", not {order!r}')
         if sort and order == "file":
@@ -273,6 +293,10 @@ class Table:
         ages = _real_array(ages, "ages")
         if depths.ndim != 1 or ages.ndim != 1:
             raise ValueError("depths and ages must be one-dimensional")
+        if age_errors is not None:
+            age_errors = _np.array(_real_array(age_errors, "age_errors"), dtype=_np.float64)
+            if age_errors.shape != ages.shape:
+                raise ValueError(f"age_errors must have one value per age: {age_errors.size} for {ages.size} ages")
         if order == "depth" and depths.shape == ages.shape:
             missing = _np.flatnonzero(_np.isnan(depths) | _np.isnan(ages))
             if missing.size:
@@ -282,15 +306,22 @@ class Table:
             if sort:
                 rows = _np.argsort(depths, kind="stable")
                 depths, ages = depths[rows], ages[rows]
+                if age_errors is not None:
+                    age_errors = age_errors[rows]
             falls = _np.flatnonzero(depths[1:] < depths[:-1])
             if falls.size:
                 row = int(falls[0]) + 1
                 raise ValueError(f"depths decrease at row {row} ({float(depths[row])!r} after "
                                  f"{float(depths[row - 1])!r}); sort=True sorts the rows by depth, "
                                  'order="file" keeps them as given')
-        self._points = _core.TiePoints(_np.ascontiguousarray(depths), _np.ascontiguousarray(ages))
+        self._points = _core.TiePoints(_np.ascontiguousarray(depths), _np.ascontiguousarray(ages),
+                                       order == "depth")
+        self._either_way = order == "depth"
         self._source = None
         self._loaded = None
+        if age_errors is not None:
+            age_errors.flags.writeable = False
+            self._age_errors = age_errors
 
     @classmethod
     def from_frame(cls, frame, depth="depth", age="age", dropna=True, sort=False):
@@ -334,6 +365,67 @@ class Table:
             _warnings.warn(f"{summary}; table.check() lists {them}", TableWarning, stacklevel=2)
         return table
 
+    @classmethod
+    def read(cls, source, depth, age, header=None, delimiter=None, decimal_comma=None, na=(), depth_scale=1,
+             age_scale=1, age_error=None):
+        """Reads the model from two columns of a delimited table, as
+        lomarek-convert --table FILE --table-depth COL --table-age COL reads
+        it, bit for bit.
+
+        source: a path (str, bytes or path-like) or an open file, text or
+        binary, read from where it stands.
+        depth, age: column names (matched exactly, then as the one name
+        equal without regard to case, trimmed) or column numbers from 1.
+        header: the header's line number; None takes the first line that
+        holds the named columns, skipping any preamble before it.
+        delimiter: None (detected), or "comma", "semicolon", "tab", "space"
+        (also ",", ";", "\t", " ").
+        decimal_comma: None (detected) or True (forced).
+        na: cell texts that mean "no value" besides the empty cell, NA, NaN,
+        nan and N/A. Rows whose depth or age is missing are left out.
+        depth_scale, age_scale: factors for the columns (0.01 for cm to m,
+        1000 for ka to years).
+
+        The rows are kept in the file's order. A column that never rises but
+        falls (ages in calendar years) converts as the same table read from
+        its other end, as the converter's data tables do.
+
+        Skipped lines before the header and left-out rows are told in a
+        TableWarning. A table that gives no model raises LoadError: an
+        OSError when the file cannot be opened or read, a ValueError naming
+        FILE:LINE and the column when its contents are refused."""
+        options = _model_options(depth, age, header, delimiter, decimal_comma, na, depth_scale, age_scale,
+                                 age_error)
+        if hasattr(source, "read"):
+            data = source.read()
+            name = getattr(source, "name", None)
+            name = _os.fsdecode(name) if isinstance(name, (str, bytes)) else "<file>"
+            if isinstance(data, str):
+                data = data.encode("utf-8", "surrogateescape")
+            elif not isinstance(data, (bytes, bytearray)):
+                raise TypeError(f"the file's read() gave {type(data).__name__}, not text or bytes")
+            read = _core.read_model(None, bytes(data), **options)
+        else:
+            path = _os.fspath(source)
+            name = _os.fsdecode(path)
+            read = _core.read_model(_os.fsencode(path), None, **options)
+        status = read["status"]
+        if status == "file":
+            raise _file_error(path, name, status, read["reason"], with_strerror=False)
+        if status != "loaded":
+            raise _load_error(ValueError, name, read["reason"], line=read["line"])
+        if read["note"]:
+            _warnings.warn(f"{name}: {read['note']}", TableWarning, stacklevel=2)
+        table = cls.__new__(cls)
+        table._points = _core.TiePoints(read["depths"], read["ages"], True)
+        table._either_way = True
+        table._source = name
+        table._loaded = None
+        if read["age_errors"] is not None:
+            table._age_errors = read["age_errors"]
+            table._age_errors.flags.writeable = False
+        return table
+
     @staticmethod
     def _read(source, method, findings=True):
         """The core's load and check of a path or an open file, with a ready
@@ -361,6 +453,12 @@ class Table:
         return loaded, name
 
     @property
+    def age_errors(self):
+        """The 1-sigma error of each age (read with age_error=), read-only,
+        NaN where a row gives none; None for a table without them."""
+        return self._age_errors
+
+    @property
     def depths(self):
         """The depth column, read-only."""
         return self._points.depths
@@ -383,12 +481,15 @@ class Table:
         if not isinstance(other, Table):
             return NotImplemented
         return (_np.array_equal(self.depths, other.depths, equal_nan=True)
-                and _np.array_equal(self.ages, other.ages, equal_nan=True))
+                and _np.array_equal(self.ages, other.ages, equal_nan=True)
+                and (self._age_errors is None) == (other._age_errors is None)
+                and (self._age_errors is None or _np.array_equal(self._age_errors, other._age_errors, equal_nan=True)))
 
     __hash__ = None
 
     def __reduce__(self):
-        return (_restored, (_np.array(self.depths), _np.array(self.ages), self._source))
+        errors = None if self._age_errors is None else _np.array(self._age_errors)
+        return (_restored, (_np.array(self.depths), _np.array(self.ages), self._source, errors, self._either_way))
 
     def __copy__(self):
         return self
@@ -421,6 +522,88 @@ class Table:
         """The depths at the given ages; the same options and forms as
         to_age, a Series named "depth"."""
         return self._convert(False, ages, method, outside)
+
+    def to_age_ensemble(self, depths, n=1000, seed=1, reversals="reject", method="linear", outside="nan"):
+        """The ages at the given depths in each of n age models drawn from
+        the tie ages and their errors (table.age_errors), as lomarek-convert
+        --ensemble N --seed S --members FILE draws and converts them, bit for
+        bit: an (n, len) float64 array for a one-dimensional input (n plus the
+        input's shape in general), NaN where a member's table does not hold
+        the depth. A pandas Series gives a DataFrame with the Series' index
+        and one column per member.
+
+        Each member's age at a tie point is its age plus its error times a
+        standard normal deviate from the documented counter-based generator
+        keyed by seed (0 to 2**64 - 1), the same on every machine.
+        reversals: "reject" draws a member whose ages reverse again (as
+        the classical method does), "keep" keeps it. method and outside as
+        in to_age ("raise" is not taken)."""
+        return self._ensemble(True, depths, None, n, seed, reversals, method, outside)
+
+    def to_depth_ensemble(self, ages, n=1000, seed=1, reversals="reject", method="linear", outside="nan"):
+        """The depths at the given ages in each member; as to_age_ensemble."""
+        return self._ensemble(False, ages, None, n, seed, reversals, method, outside)
+
+    def to_age_quantiles(self, depths, q=(2.5, 50, 97.5), n=1000, seed=1, reversals="reject", method="linear",
+                         outside="nan"):
+        """The percentiles q (0 to 100) over the members of
+        to_age_ensemble, computed as numpy.percentile computes them and as
+        lomarek-convert --quantiles writes them: a (len(q), len) array, NaN
+        for a depth that some member does not hold. A pandas Series gives a
+        DataFrame with the Series' index and the columns "age_q2.5",
+        "age_q50", "age_q97.5" as the converter names them."""
+        return self._ensemble(True, depths, q, n, seed, reversals, method, outside)
+
+    def to_depth_quantiles(self, ages, q=(2.5, 50, 97.5), n=1000, seed=1, reversals="reject", method="linear",
+                           outside="nan"):
+        """The percentiles of the depths at the given ages; as
+        to_age_quantiles, columns "depth_q2.5" and so on."""
+        return self._ensemble(False, ages, q, n, seed, reversals, method, outside)
+
+    def _ensemble(self, to_age, values, q, n, seed, reversals, method, outside):
+        method = _method_text(method)
+        if outside not in ("nan", "extend"):
+            raise ValueError(f'outside must be "nan" or "extend" for an ensemble, not {outside!r}')
+        if reversals not in ("reject", "keep"):
+            raise ValueError(f'reversals must be "reject" or "keep", not {reversals!r}')
+        if isinstance(n, bool) or not isinstance(n, (int, _np.integer)):
+            raise TypeError(f"n must be an integer, not {type(n).__name__}")
+        if not 1 <= n <= 1000000:
+            raise ValueError(f"n must be from 1 to 1000000, not {n}")
+        if isinstance(seed, bool) or not isinstance(seed, (int, _np.integer)):
+            raise TypeError(f"seed must be an integer, not {type(seed).__name__}")
+        if not 0 <= seed <= 0xFFFFFFFFFFFFFFFF:
+            raise ValueError(f"seed must be from 0 to 2**64 - 1, not {seed}")
+        errors = self._age_errors
+        if errors is None:
+            raise ValueError("an ensemble needs the errors of the tie ages: Table(depths, ages, age_errors=...) "
+                             "or Table.read(..., age_error=COL)")
+        bad = _np.flatnonzero(~((errors >= 0) & (errors <= _np.finfo(_np.float64).max)))
+        if bad.size:
+            row = int(bad[0])
+            what = "has no age error, which an ensemble needs" if _np.isnan(errors[row]) else \
+                f"has the age error {float(errors[row])!r}, not a number of 0 or more"
+            raise ValueError(f"row {row} {what}")
+        if q is None:
+            percents = _np.empty(0)
+        else:
+            percents = _np.asarray(q, dtype=_np.float64).reshape(-1)
+            if percents.size == 0 or not ((percents >= 0) & (percents <= 100)).all():
+                raise ValueError(f"q must be percentages from 0 to 100, not {q!r}")
+        quantity = "depth" if to_age else "age"
+        array = _real_array(values, quantity + "s")
+        flat = _np.ascontiguousarray(array).reshape(-1)
+        quantiles, members = _core.ensemble(self.depths, self.ages, errors, to_age, method, outside == "extend",
+                                            int(n), int(seed), reversals == "keep", flat, percents, q is None)
+        result = members if q is None else quantiles
+        result = result.reshape(result.shape[:1] + array.shape)
+        if _is_pandas(values) and values.ndim == 1:
+            import pandas
+
+            target = "age" if to_age else "depth"
+            columns = range(n) if q is None else [f"{target}_q{_percent_text(p)}" for p in percents]
+            return pandas.DataFrame(result.T, index=values.index, columns=columns)
+        return result
 
     def curve(self, n=201):
         """The curve the window draws in "cubic spline" mode: n ages in equal
@@ -520,13 +703,74 @@ class Table:
         return _wrapped_like(values, result, "age" if to_age else "depth")
 
 
+_DELIMITERS = {None: "auto", "comma": "comma", ",": "comma", "semicolon": "semicolon", ";": "semicolon",
+               "tab": "tab", "\t": "tab", "space": "space", " ": "space"}
+
+
+def _column_text(column, what):
+    """A column as the core takes it: a name, or a number from 1 as text."""
+    if isinstance(column, (int, _np.integer)) and not isinstance(column, bool):
+        if column < 1:
+            raise ValueError(f"{what} column numbers count from 1, not {column}")
+        return str(int(column))
+    if isinstance(column, str):
+        if not column:
+            raise ValueError(f"{what} must name a column, not ''")
+        return column
+    raise TypeError(f"{what} must be a column name or a number from 1, not {type(column).__name__}")
+
+
+def _scale(value, what):
+    if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
+        raise TypeError(f"{what} must be a number, not {type(value).__name__}")
+    value = float(value)
+    if value == 0 or not _np.isfinite(value):
+        raise ValueError(f"{what} must be a finite number other than 0, not {value!r}")
+    return value
+
+
+def _model_options(depth, age, header, delimiter, decimal_comma, na, depth_scale, age_scale, age_error):
+    """Table.read's arguments, checked, as the core's options."""
+    if header is None:
+        line = 0
+    elif isinstance(header, (int, _np.integer)) and not isinstance(header, bool) and 1 <= header <= 0xFFFFFFFF:
+        line = int(header)
+    else:
+        raise ValueError(f"header must be None or a line number from 1, not {header!r}")
+    if not isinstance(delimiter, (str, type(None))) or delimiter not in _DELIMITERS:
+        raise ValueError('delimiter must be None, "comma", "semicolon", "tab" or "space" (or ",", ";", "\\t", " "), '
+                         f"not {delimiter!r}")
+    if decimal_comma not in (None, True) or isinstance(decimal_comma, int) and not isinstance(decimal_comma, bool):
+        raise ValueError("decimal_comma must be None (detected) or True (forced), not "
+                         f"{decimal_comma!r}; a period is the decimal mark wherever no comma is detected")
+    if isinstance(na, str):
+        na = (na,)
+    na = list(na)
+    for token in na:
+        if not isinstance(token, str):
+            raise TypeError(f"na must be texts, not {type(token).__name__}")
+    return {"depth": _column_text(depth, "depth"), "age": _column_text(age, "age"),
+            "age_error": "" if age_error is None else _column_text(age_error, "age_error"), "header": line,
+            "delimiter": _DELIMITERS[delimiter], "decimal_comma": bool(decimal_comma), "na": na,
+            "depth_scale": _scale(depth_scale, "depth_scale"), "age_scale": _scale(age_scale, "age_scale")}
+
+
+def _percent_text(percent):
+    """A percentage as a column name shows it: 2.5, 50."""
+    text = repr(float(percent))
+    return text[:-2] if text.endswith(".0") else text
+
+
 def _method_text(method):
     if not isinstance(method, str) or method not in _METHOD_TEXTS:
         raise ValueError(f'method must be "linear" or "cubic spline" (or "spline", "cubic-spline"), not {method!r}')
     return "linear" if method == "linear" else "cubic spline"
 
 
-def _restored(depths, ages, source):
-    table = Table(depths, ages, order="file")
+def _restored(depths, ages, source, age_errors=None, either_way=False):
+    table = Table(depths, ages, order="file", age_errors=age_errors)
     table._source = source
+    if either_way:
+        table._points = _core.TiePoints(table._points.depths, table._points.ages, True)
+        table._either_way = True
     return table

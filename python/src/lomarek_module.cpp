@@ -18,6 +18,8 @@
 #include "lomarek/byte_source.h"
 #include "lomarek/conversion.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/ensemble.h"
+#include "lomarek/model_table.h"
 #include "lomarek/spline.h"
 #include "lomarek/table_check.h"
 
@@ -39,8 +41,8 @@ constexpr std::size_t kChunk = 1 << 14;
 // them so far: their indexes cost O(n log n) to build and are reused.
 class Table {
 public:
-    Table(std::vector<double> depths, std::vector<double> ages)
-        : m_depths(std::move(depths)), m_ages(std::move(ages))
+    Table(std::vector<double> depths, std::vector<double> ages, lomarek::SourceOrder order)
+        : m_depths(std::move(depths)), m_ages(std::move(ages)), m_order(order)
     {
     }
 
@@ -66,7 +68,7 @@ public:
         if (!m_converters[slot]) {
             const double* X = toAge ? m_depths.data() : m_ages.data();
             const double* Y = toAge ? m_ages.data() : m_depths.data();
-            m_converters[slot] = std::make_unique<ValueConverter>(method, X, Y, size(), outside);
+            m_converters[slot] = std::make_unique<ValueConverter>(method, X, Y, size(), outside, m_order);
         }
         return *m_converters[slot];
     }
@@ -74,6 +76,7 @@ public:
 private:
     std::vector<double> m_depths;
     std::vector<double> m_ages;
+    lomarek::SourceOrder m_order;
     std::array<std::unique_ptr<ValueConverter>, 8> m_converters;
 };
 
@@ -189,7 +192,7 @@ py::dict Loaded(const std::string& name, const lomarek::TableCheck& check, lomar
         loaded.m_depths.resize(loaded.m_nPoints);
         loaded.m_ages.resize(loaded.m_nPoints);
         result["status"] = "loaded";
-        result["table"] = Table(std::move(loaded.m_depths), std::move(loaded.m_ages));
+        result["table"] = Table(std::move(loaded.m_depths), std::move(loaded.m_ages), lomarek::SourceOrder::AsWritten);
         return result;
     case lomarek::LoadStatus::CannotOpen:
         result["status"] = "cannot open";
@@ -211,7 +214,10 @@ py::dict Loaded(const std::string& name, const lomarek::TableCheck& check, lomar
 void BindTable(py::module_& module)
 {
     py::class_<Table>(module, "TiePoints")
-        .def(py::init([](const Column& depths, const Column& ages) {
+        // either_way: a column that never rises but falls converts as read
+        // from its other end, as data tables and models read by column do;
+        // else as a setting file's rows convert.
+        .def(py::init([](const Column& depths, const Column& ages, bool eitherWay) {
                  if (depths.size() != ages.size())
                      throw py::value_error("depths and ages differ in length: " + std::to_string(depths.size()) +
                                            " and " + std::to_string(ages.size()));
@@ -219,9 +225,10 @@ void BindTable(py::module_& module)
                      throw py::value_error("a table needs at least two rows");
                  if (depths.size() > UINT32_MAX)
                      throw py::value_error("more rows than a table can hold");
-                 return Table(ColumnCopy(depths), ColumnCopy(ages));
+                 return Table(ColumnCopy(depths), ColumnCopy(ages),
+                              eitherWay ? lomarek::SourceOrder::EitherWay : lomarek::SourceOrder::AsWritten);
              }),
-             py::arg("depths").noconvert(), py::arg("ages").noconvert())
+             py::arg("depths").noconvert(), py::arg("ages").noconvert(), py::arg("either_way") = false)
         .def("__len__", &Table::size)
         .def_property_readonly("depths",
                                [](py::object self) { return ColumnView(self.cast<const Table&>().depths(), self); })
@@ -269,6 +276,131 @@ void BindLoad(py::module_& module)
         py::arg("bytes"), py::arg("name"), py::arg("method"), py::arg("findings"));
 }
 
+Column ColumnArray(const std::vector<double>& column)
+{
+    return Column(static_cast<py::ssize_t>(column.size()), column.data());
+}
+
+// A model read by column from a path (path given) or from bytes: "loaded"
+// with its columns and the reader's note, or the failure's kind ("file" when
+// the file cannot be opened or read, else "contents"), the reader's reason and
+// the line to blame (None when no line is).
+py::dict ReadModel(const std::optional<py::bytes>& path, const std::optional<py::bytes>& bytes,
+                   const std::string& depth, const std::string& age,
+                   const std::string& ageError, std::uint64_t header, const std::string& delimiter,
+                   bool decimalComma, const std::vector<std::string>& na, double depthScale, double ageScale)
+{
+    static const std::pair<const char*, lomarek::Delimiter> kDelimiters[] = {
+        {"auto", lomarek::Delimiter::Auto},           {"comma", lomarek::Delimiter::Comma},
+        {"semicolon", lomarek::Delimiter::Semicolon}, {"tab", lomarek::Delimiter::Tab},
+        {"space", lomarek::Delimiter::Space}};
+    lomarek::ModelTableOptions options;
+    options.depthColumn = depth;
+    options.ageColumns = {age};
+    options.ageErrorColumn = ageError;
+    options.headerLine = header;
+    options.delimiter = lomarek::Delimiter::Auto;
+    for (const auto& [text, value] : kDelimiters)
+        if (delimiter == text)
+            options.delimiter = value;
+    options.decimalComma = decimalComma;
+    options.naTokens = na;
+    options.depthScale = depthScale;
+    options.ageScale = ageScale;
+
+    lomarek::ModelTableResult result;
+    {
+        const std::string pathText = path ? std::string(*path) : std::string();
+        const std::string contents = bytes ? std::string(*bytes) : std::string();
+        py::gil_scoped_release unlocked;
+        result = path ? lomarek::ReadModelTableFile(pathText, options) : lomarek::ReadModelTable(contents, options);
+    }
+    py::dict values;
+    if (result.error) {
+        const std::string& message = result.error->message;
+        const bool file = result.error->line == 0 && (message.starts_with("cannot open the table") ||
+                                                       message.starts_with("cannot read the table"));
+        values["status"] = file ? "file" : "contents";
+        values["reason"] = message;
+        values["line"] = result.error->line ? py::object(py::int_(result.error->line)) : py::object(py::none());
+        return values;
+    }
+    const lomarek::ModelTable& model = result.model;
+    if (model.depths.size() > UINT32_MAX)
+        throw py::value_error("more rows than a table can hold");
+    values["status"] = "loaded";
+    values["depths"] = ColumnArray(model.depths);
+    values["ages"] = ColumnArray(model.ages.front());
+    values["age_errors"] = ageError.empty() ? py::object(py::none()) : py::object(ColumnArray(model.ageErrors));
+    values["note"] = lomarek::DescribeModelTableNote(model);
+    values["skipped_lines"] = model.skippedLines;
+    values["left_out_rows"] = model.leftOutRows;
+    return values;
+}
+
+// An ensemble of age models drawn from the tie ages and their errors, each
+// member converting values as a table of its own: the quantiles of each
+// value, (q, count), and with wantMembers every member's value, (members,
+// count) as a view of the core's value-by-value order. A draw that fails
+// raises ValueError with the core's reason.
+py::tuple ConvertEnsemble(const Column& depths, const Column& ages, const Column& errors, bool toAge,
+                          const std::string& method, bool extend, std::uint32_t members, std::uint64_t seed,
+                          bool keepReversals, const Column& values, const Column& percents, bool wantMembers)
+{
+    const Interpolation interpolation = MethodNamed(method);
+    const auto n = static_cast<std::uint32_t>(depths.size());
+    lomarek::EnsembleSettings settings;
+    settings.members = members;
+    settings.seed = seed;
+    settings.reversals = keepReversals ? lomarek::Reversals::Keep : lomarek::Reversals::Redraw;
+    const std::size_t count = static_cast<std::size_t>(values.size());
+    const std::size_t q = static_cast<std::size_t>(percents.size());
+    Column quantiles({q, count});
+    py::array_t<double> memberValues;
+    if (wantMembers)
+        memberValues = py::array_t<double>({count, static_cast<std::size_t>(members)});
+    std::optional<std::string> failed;
+    {
+        py::gil_scoped_release unlocked;
+        std::vector<double> drawn;
+        lomarek::DrawFailure failure;
+        if (!lomarek::DrawAgeModels(depths.data(), ages.data(), errors.data(), n, settings, drawn, &failure)) {
+            failed = lomarek::DescribeDrawFailure(failure);
+        } else {
+            const lomarek::EnsembleConverter converter(
+                interpolation, toAge ? lomarek::Direction::ToAge : lomarek::Direction::ToDepth, depths.data(),
+                drawn.data(), n, members, extend ? Outside::Extend : Outside::Reject);
+            std::vector<double> byValue(count * q);
+            std::vector<lomarek::Coverage> coverage(count);
+            std::unique_ptr<bool[]> converted(wantMembers ? new bool[count * members] : nullptr);
+            converter.Convert(values.data(), count, percents.data(), q, byValue.data(), coverage.data(),
+                              wantMembers ? memberValues.mutable_data() : nullptr, converted.get());
+            double* out = quantiles.mutable_data();
+            for (std::size_t k = 0; k < count; ++k)
+                for (std::size_t j = 0; j < q; ++j)
+                    out[j * count + k] = byValue[k * q + j];
+        }
+    }
+    if (failed)
+        throw py::value_error(*failed);
+    return py::make_tuple(quantiles, wantMembers ? py::object(memberValues.attr("T")) : py::object(py::none()));
+}
+
+void BindEnsemble(py::module_& module)
+{
+    module.def("ensemble", &ConvertEnsemble, py::arg("depths").noconvert(), py::arg("ages").noconvert(),
+               py::arg("errors").noconvert(), py::arg("to_age"), py::arg("method"), py::arg("extend"),
+               py::arg("members"), py::arg("seed"), py::arg("keep_reversals"), py::arg("values").noconvert(),
+               py::arg("percents").noconvert(), py::arg("members_wanted"));
+}
+
+void BindModelTable(py::module_& module)
+{
+    module.def("read_model", &ReadModel, py::arg("path"), py::arg("bytes"), py::arg("depth"),
+               py::arg("age"), py::arg("age_error"), py::arg("header"), py::arg("delimiter"),
+               py::arg("decimal_comma"), py::arg("na"), py::arg("depth_scale"), py::arg("age_scale"));
+}
+
 } // namespace
 
 PYBIND11_MODULE(_core, module)
@@ -276,4 +408,6 @@ PYBIND11_MODULE(_core, module)
     module.doc() = "Depth-age conversion on the Lomarek core; use the lomarek package instead.";
     BindTable(module);
     BindLoad(module);
+    BindModelTable(module);
+    BindEnsemble(module);
 }
