@@ -10,12 +10,15 @@ WITH_DISPLAY = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,xvfb-run -a -s "-screen 0 1280
 FUZZ_SECONDS ?= 60
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build test run bench fuzz sanitize windows package package-check screenshot figure r-check r-docs clean
+.PHONY: all deps deps-run configure build test run bench fuzz sanitize windows package package-check screenshot figure r-check r-docs clean
 
 all: build
 
 deps:
 	@./tools/install-deps.sh
+
+deps-run:
+	@./tools/install-deps.sh run
 
 configure:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
@@ -25,11 +28,11 @@ build: configure
 
 # Every test: the suite of the native build, then the Windows build's under Wine.
 test: deps
-	$(MAKE) build
+	$(MAKE) build CMAKE_FLAGS="$(CMAKE_FLAGS) -DLOMAREK_BUILD_TESTS=ON"
 	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
 	$(MAKE) windows
 
-run: deps
+run: deps-run
 	$(MAKE) build
 	@./tools/run.sh $(BUILD_DIR)
 

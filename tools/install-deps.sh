@@ -1,26 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Lomarek need, and the
-# de_DE.UTF-8 locale that the locale test uses. Does nothing when all are there.
-# With the argument "windows": the MinGW-w64 cross compilers, GoogleTest's
-# sources and Wine of the Windows build instead.
+# Installs the Debian packages that Lomarek needs and does nothing when all are
+# there. With the argument "run": what building and running the program needs.
+# Without one: that and everything the tests need, and the de_DE.UTF-8 locale
+# that the locale test uses. With "windows": the MinGW-w64 cross compilers,
+# GoogleTest's sources and Wine of the Windows build.
 set -euo pipefail
 
-if [[ ${1:-} == windows ]]; then
+run_packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  qt6-svg-dev libqscintilla2-qt6-dev fonts-ipafont-gothic fonts-dejavu-core
+)
+set=${1:-test}
+case $set in
+run)
+  packages=("${run_packages[@]}")
+  ;;
+windows)
   packages=(cmake make g++-mingw-w64-x86-64-posix googletest wine wine64)
-else
+  ;;
+test)
   packages=(
-    build-essential cmake pkg-config
+    "${run_packages[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-    xvfb xauth fonts-ipafont-gothic fonts-dejavu-core locales time clang libclang-rt-14-dev
+    xvfb xauth locales time clang libclang-rt-14-dev
     dbus-daemon at-spi2-core
     dpkg-dev desktop-file-utils appstream
-    qt6-svg-dev libqscintilla2-qt6-dev poppler-utils libxml2-utils
+    poppler-utils libxml2-utils
     pybind11-dev python3-dev python3-pytest python3-numpy
     r-base-dev r-cran-rcpp r-cran-testthat r-cran-withr r-cran-dplyr r-cran-roxygen2
     python3-pandas python3-xarray python3-matplotlib python3-venv python3-pip python3-setuptools python3-wheel
   )
-fi
+  ;;
+*)
+  echo "install-deps: usage: install-deps.sh [run|test|windows]" >&2
+  exit 2
+  ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -29,7 +45,7 @@ for package in "${packages[@]}"; do
 done
 
 need_locale=0
-[[ ${1:-} == windows ]] || locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
+[[ $set != test ]] || locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || need_locale=1
 
 if [[ ${#missing[@]} -eq 0 && $need_locale -eq 0 ]]; then
   exit 0
