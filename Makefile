@@ -67,7 +67,7 @@ windows:
 	@./tools/install-deps.sh windows
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-	  -DLOMAREK_BUILD_GUI=OFF -DLOMAREK_BUILD_PYTHON=OFF -DLOMAREK_GTEST_SOURCE=/usr/src/googletest $(CMAKE_FLAGS)
+	  -DLOMAREK_BUILD_GUI=OFF -DLOMAREK_BUILD_PYTHON=OFF -DLOMAREK_BUILD_TESTS=ON -DLOMAREK_GTEST_SOURCE=/usr/src/googletest $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target lomarek-convert windows_tests
 	@./tools/windows-check.sh $(WINDOWS_DIR)
 
