@@ -46,9 +46,9 @@ constexpr std::uint64_t kMaxMembers = 1000000;
 const std::string kMembersNeeded = "a number of members from 1 to " + std::to_string(kMaxMembers);
 const std::string kSeedNeeded = "a whole number from 0 to 18446744073709551615";
 const std::string kPercentsNeeded = "percentages from 0 to 100 separated by commas, such as 2.5,50,97.5";
-// A linear curve is drawn through its tie points alone; between them the
-// band narrows, so it is computed at this many steps per interval.
-constexpr int kBandStepsPerInterval = 16;
+// At least this many depths along the band: between tie points it narrows
+// and widens along a curve, however straight the curve it surrounds.
+constexpr std::size_t kBandSamples = 1024;
 
 constexpr const char* kUsage =
     "usage: lomarek-plot --table FILE [--method linear|\"cubic spline\"] [--style paper] [--size WxH]\n"
@@ -352,21 +352,24 @@ CommandLine PlotCommandLine(Options& options)
     };
 }
 
-// The depths the band is computed at: the curve's, and for a linear curve
-// evenly spaced steps between them, in increasing order.
-std::vector<double> BandDepths(const FigureSeries& series, Interpolation method)
+// The depths the band is computed at, in increasing order: the tie points'
+// (where the band is narrowest) and the curve's samples, with even steps
+// between them so that the band's edges bend as the quantiles do.
+std::vector<double> BandDepths(const FigureSeries& series)
 {
-    std::vector<double> depths = series.curveDepths;
-    if (method == Interpolation::Linear) {
-        for (std::size_t i = 1; i < series.curveDepths.size(); ++i) {
-            const double from = series.curveDepths[i - 1];
-            const double to = series.curveDepths[i];
-            for (int step = 1; step < kBandStepsPerInterval; ++step)
-                depths.push_back(from + (to - from) * step / kBandStepsPerInterval);
-        }
+    std::vector<double> corners = series.curveDepths;
+    corners.insert(corners.end(), series.tieDepths.begin(), series.tieDepths.end());
+    std::sort(corners.begin(), corners.end());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    if (corners.size() < 2)
+        return corners;
+    const std::size_t steps = (kBandSamples + corners.size() - 2) / (corners.size() - 1);
+    std::vector<double> depths;
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+        for (std::size_t step = 0; step < steps; ++step)
+            depths.push_back(corners[i] + (corners[i + 1] - corners[i]) * static_cast<double>(step) / static_cast<double>(steps));
     }
-    std::sort(depths.begin(), depths.end());
-    depths.erase(std::unique(depths.begin(), depths.end()), depths.end());
+    depths.push_back(corners.back());
     return depths;
 }
 
@@ -412,7 +415,7 @@ std::optional<QuantileBand> EnsembleBand(const Options& options, const ModelTabl
     }
     const EnsembleConverter converter(options.method, Direction::ToAge, model.depths.data(), members.data(), n,
                                       settings.members, Outside::Reject);
-    const std::vector<double> depths = BandDepths(series, options.method);
+    const std::vector<double> depths = BandDepths(series);
     const double edges[2] = {*std::min_element(options.percents.begin(), options.percents.end()),
                              *std::max_element(options.percents.begin(), options.percents.end())};
     std::vector<double> quantiles(depths.size() * 2);
