@@ -463,6 +463,19 @@ TEST_F(PaperFigure, EnsembleBandFollowsTheConvertersQuantiles)
     }
 }
 
+// The ensemble figure of the README and the manual, as make figure draws it.
+TEST_F(PaperFigure, CommittedEnsembleFigureIsReadableWithBandAndBars)
+{
+    const testing::SvgShapes svg = testing::ReadSvg(ReadBytes(LOMAREK_DOC_DIR "/images/lk07-age-ensemble.svg"));
+    ExpectReadable(svg, {"ensemble", "", {}, "Age (cal yr BP)", "Depth (m)", "lk07-age-ensemble.svg"});
+    EXPECT_EQ(svg.greys.size(), 2U);
+    QStringList texts;
+    for (const auto& text : svg.texts)
+        texts << text.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("2.5\u201397.5 % range (1000 members)")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tie points with age errors")));
+}
+
 // The same seed draws the same figure to the byte in every format, another seed another band.
 TEST_F(PaperFigure, SameSeedSameBytes)
 {
