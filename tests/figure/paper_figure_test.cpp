@@ -491,6 +491,16 @@ TEST_F(PaperFigure, SameSeedSameBytes)
         EXPECT_EQ(drawn[0], drawn[1]);
         EXPECT_NE(drawn[0], drawn[2]);
     }
+    // The band reaches the PNG's pixels and the PDF's legend.
+    const QImage image(QString::fromStdString(Path("seed.png")));
+    std::size_t grey = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            grey += image.pixel(x, y) == qRgb(217, 217, 217);
+    }
+    EXPECT_GT(grey, 1000U);
+    const QString text = RunProgram(QStringLiteral("pdftotext"), {QString::fromStdString(Path("seed.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("range (200 members)"))) << text.toStdString();
 }
 
 TEST_F(PaperFigure, WarningsAndTablesThatCannotBeDrawn)
