@@ -86,7 +86,8 @@ screenshot: deps
 
 # Renews the paper figures in doc/images that the README and the manual show:
 # the example core LK-07 and the tables of doc/figures (calendar years, a
-# 1.5 mm thin section, an 800 kyr ice core); only the figure tool is built.
+# 1.5 mm thin section, an 800 kyr ice core) and LK-07's tie points with their
+# errors and an ensemble's 95 % range; only the figure tool is built.
 PLOT = $(BUILD_DIR)/figure/lomarek-plot
 figure: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target lomarek-plot
@@ -98,6 +99,9 @@ figure: deps configure
 	  --age-title "Age (yr)" --depth-title "Depth (m)" -o doc/images/thin-section-1.5mm.svg
 	$(PLOT) --table doc/figures/ice-core-800kyr.txt --method "cubic spline" --age-axis bottom \
 	  --age-title "Age (yr BP)" --depth-title "Depth (m)" -o doc/images/ice-core-800kyr.svg
+	$(PLOT) --table examples/lk07-tie-points.csv --table-depth depth_m --table-age age_cal_bp \
+	  --table-age-error sd_yr --ensemble 1000 --seed 1 \
+	  --age-title "Age (cal yr BP)" --depth-title "Depth (m)" -o doc/images/lk07-age-ensemble.svg
 	@echo "wrote the figures in doc/images"
 
 # The R package's source package, built and checked with R CMD check

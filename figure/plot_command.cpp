@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <regex>
 
 #include "lomarek/axis_scaling.h"
 #include "lomarek/conversion.h"
+#include "lomarek/decimal.h"
 #include "lomarek/depth_age_table.h"
+#include "lomarek/ensemble.h"
 #include "lomarek/label_font.h"
 #include "lomarek/model_table_command.h"
 #include "lomarek/option_reader.h"
@@ -37,9 +41,21 @@ constexpr double kMaxDpi = 2400;
 constexpr double kMaxPngPixels = 100e6;
 constexpr double kPointsPerMm = 72 / 25.4;
 
+// Ensembles as the converter draws them.
+constexpr std::uint64_t kMaxMembers = 1000000;
+const std::string kMembersNeeded = "a number of members from 1 to " + std::to_string(kMaxMembers);
+const std::string kSeedNeeded = "a whole number from 0 to 18446744073709551615";
+const std::string kPercentsNeeded = "percentages from 0 to 100 separated by commas, such as 2.5,50,97.5";
+// At least this many depths along the band: between tie points it narrows
+// and widens along a curve, however straight the curve it surrounds.
+constexpr std::size_t kBandSamples = 1024;
+
 constexpr const char* kUsage =
     "usage: lomarek-plot --table FILE [--method linear|\"cubic spline\"] [--style paper] [--size WxH]\n"
     "                    [--dpi N] [--age-title TEXT] [--depth-title TEXT] [--age-axis top|bottom] -o OUTPUT\n"
+    "       lomarek-plot --table FILE --table-depth COL --table-age COL --table-age-error COL\n"
+    "                    [--ensemble N] [--seed S] [--keep-reversals] [--quantiles Q,Q,...]\n"
+    "                    [other options of paper figures] -o OUTPUT\n"
     "       lomarek-plot --table FILE [--method linear|\"cubic spline\"] --style window [--scale K] -o OUTPUT\n"
     "\n"
     "Draws the depth-age curve of a setting file into OUTPUT: a PNG image, an SVG\n"
@@ -55,6 +71,9 @@ constexpr const char* kUsage =
     "                 (with --table-header N, --table-delimiter D,\n"
     "                 --table-decimal-comma, --table-na TOKEN, --table-depth-scale K,\n"
     "                 --table-age-scale K, as lomarek-convert reads them)\n"
+    "  --table-age-error COL\n"
+    "                 the 1-sigma error of each tie age, in the age column's unit:\n"
+    "                 paper figures draw it as a bar across the tie point\n"
     "  -o, --output OUTPUT\n"
     "                 the figure to write (required); it is replaced only once\n"
     "                 it is complete\n"
@@ -71,6 +90,15 @@ constexpr const char* kUsage =
     "  --age-axis top|bottom\n"
     "                 the edge that carries the ages (top by default); depth runs\n"
     "                 down the left edge\n"
+    "  --ensemble N   draw N age models from the tie ages and their errors, as\n"
+    "                 lomarek-convert does (1000 with --quantiles alone), and shade\n"
+    "                 the range between the outer quantiles light grey\n"
+    "  --seed S       the seed of the draws, 0 to 18446744073709551615 (1)\n"
+    "  --keep-reversals\n"
+    "                 keep drawn models whose ages reverse instead of drawing them again\n"
+    "  --quantiles Q,...\n"
+    "                 percentiles; the band runs from the lowest to the highest\n"
+    "                 (2.5,50,97.5: the 95 % range)\n"
     "\n"
     "Window figures:\n"
     "  --scale K      multiply every length by K, from 1 (the window's 350 pixels,\n"
@@ -95,7 +123,58 @@ struct Options {
     double dpi = 300;
     std::string output;
     ModelTableCommand model;
+    // The band of an ensemble: on when ensembleSize or percents is given.
+    std::optional<std::uint32_t> ensembleSize;
+    std::uint64_t seed = 1;
+    bool keepReversals = false;
+    std::vector<double> percents{2.5, 50, 97.5};
+    std::vector<std::string> percentTexts{"2.5", "50", "97.5"};
+    bool percentsGiven = false;
+
+    bool Ensemble() const { return ensembleSize || percentsGiven; }
 };
+
+std::optional<std::uint64_t> WholeNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 20)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// "2.5,50,97.5" as lomarek-convert reads it, each number kept as typed for the legend.
+bool ReadPercents(std::string_view text, Options& options)
+{
+    std::vector<double> percents;
+    std::vector<std::string> texts;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        if (item.empty() || DecimalLength(item) != item.size() || item.front() == ' ' || item.front() == '\t' ||
+            item.front() == '+')
+            return false;
+        const double percent = ParseDecimal(item);
+        if (!(percent >= 0 && percent <= 100))
+            return false;
+        percents.push_back(percent);
+        texts.emplace_back(item);
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    options.percents = std::move(percents);
+    options.percentTexts = std::move(texts);
+    options.percentsGiven = true;
+    return true;
+}
 
 // A number from low to high written wholly as one, or nothing.
 std::optional<double> NumberWithin(const std::string& text, double low, double high)
@@ -169,6 +248,30 @@ std::vector<Option> PaperOptions(Options& options)
         TitleOption("--depth-title", options.layout.depthTitle),
         ChoiceOption<AgeAxisSide>("--age-axis", "age axis", {{"top", AgeAxisSide::Top}, {"bottom", AgeAxisSide::Bottom}},
                                   options.layout.ageAxis),
+        TextOption("--table-age-error", "a column name or number", options.model.table.ageErrorColumn),
+        {{"--ensemble"}, kMembersNeeded, false,
+         [&options](const std::string& value) -> UsageProblem {
+             const auto size = WholeNumber(value);
+             if (!size || *size < 1 || *size > kMaxMembers)
+                 return "option '--ensemble' needs " + kMembersNeeded;
+             options.ensembleSize = static_cast<std::uint32_t>(*size);
+             return std::nullopt;
+         }},
+        {{"--seed"}, kSeedNeeded, false,
+         [&options](const std::string& value) -> UsageProblem {
+             const auto seed = WholeNumber(value);
+             if (!seed)
+                 return "option '--seed' needs " + kSeedNeeded;
+             options.seed = *seed;
+             return std::nullopt;
+         }},
+        FlagOption("--keep-reversals", options.keepReversals),
+        {{"--quantiles"}, kPercentsNeeded, false,
+         [&options](const std::string& value) -> UsageProblem {
+             if (!ReadPercents(value, options))
+                 return "option '--quantiles' needs " + kPercentsNeeded;
+             return std::nullopt;
+         }},
     };
 }
 
@@ -180,7 +283,8 @@ UsageProblem CheckCombination(const Options& options, const std::vector<std::str
         return "the OUTPUT " + QuotedText(options.output) + " must end in .png, .svg or .pdf";
     auto named = [&given](const std::string& name) { return std::find(given.begin(), given.end(), name) != given.end(); };
     if (options.style == Style::Window) {
-        for (const char* name : {"--size", "--dpi", "--age-title", "--depth-title", "--age-axis"}) {
+        for (const char* name : {"--size", "--dpi", "--age-title", "--depth-title", "--age-axis", "--table-age-error",
+                                 "--ensemble", "--seed", "--keep-reversals", "--quantiles"}) {
             if (named(name))
                 return std::string("option '") + name + "' is for --style paper, not window";
         }
@@ -188,6 +292,17 @@ UsageProblem CheckCombination(const Options& options, const std::vector<std::str
     }
     if (named("--scale"))
         return "option '--scale' is for --style window; paper figures take --size and --dpi";
+    if (!options.Ensemble()) {
+        for (const char* name : {"--seed", "--keep-reversals"}) {
+            if (named(name))
+                return std::string("option '") + name + "' works only with '--ensemble' or '--quantiles'";
+        }
+    } else if (options.model.table.ageErrorColumn.empty()) {
+        return "an ensemble needs the errors of the tie ages: '--table-age-error COL' with a model read by column";
+    } else if (*std::min_element(options.percents.begin(), options.percents.end()) ==
+               *std::max_element(options.percents.begin(), options.percents.end())) {
+        return "option '--quantiles' needs two different percentages for the band's edges";
+    }
     if (named("--dpi") && *format != FigureFormat::Png)
         return "option '--dpi' is for a PNG OUTPUT; SVG and PDF figures have no pixels";
     if (*format == FigureFormat::Png) {
@@ -237,9 +352,107 @@ CommandLine PlotCommandLine(Options& options)
     };
 }
 
-int WritePaper(const Options& options, const DepthAgeTable& table, std::ostream& err)
+// The depths the band is computed at, in increasing order: the tie points'
+// (where the band is narrowest) and the curve's samples, with even steps
+// between them so that the band's edges bend as the quantiles do.
+std::vector<double> BandDepths(const FigureSeries& series)
 {
-    const FigureSeries series = SeriesOfTable(table, options.method);
+    std::vector<double> corners = series.curveDepths;
+    corners.insert(corners.end(), series.tieDepths.begin(), series.tieDepths.end());
+    std::sort(corners.begin(), corners.end());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    if (corners.size() < 2)
+        return corners;
+    const std::size_t steps = (kBandSamples + corners.size() - 2) / (corners.size() - 1);
+    std::vector<double> depths;
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+        for (std::size_t step = 0; step < steps; ++step)
+            depths.push_back(corners[i] + (corners[i + 1] - corners[i]) * static_cast<double>(step) / static_cast<double>(steps));
+    }
+    depths.push_back(corners.back());
+    return depths;
+}
+
+// The legend's name of the band, the percentages as typed: "2.5–97.5 % range (1000 members)".
+std::string BandName(const Options& options, std::uint32_t members)
+{
+    const auto low = std::min_element(options.percents.begin(), options.percents.end());
+    const auto high = std::max_element(options.percents.begin(), options.percents.end());
+    const std::string& lowText = options.percentTexts[static_cast<std::size_t>(low - options.percents.begin())];
+    const std::string& highText = options.percentTexts[static_cast<std::size_t>(high - options.percents.begin())];
+    return lowText + "\u2013" + highText + " % range (" + std::to_string(members) + " members)";
+}
+
+// The band between the outer quantiles of an ensemble drawn from the model,
+// as lomarek-convert converts the same depths with the same seed; nothing
+// after a message on err.
+std::optional<QuantileBand> EnsembleBand(const Options& options, const ModelTable& model,
+                                         const FigureSeries& series, std::ostream& err)
+{
+    const auto n = static_cast<std::uint32_t>(model.depths.size());
+    for (std::uint32_t r = 0; r < n; ++r) {
+        const double error = model.ageErrors[r];
+        if (!(error >= 0 && error <= std::numeric_limits<double>::max())) {
+            const std::string where = r < model.rowLines.size() ? ":" + std::to_string(model.rowLines[r]) : "";
+            err << "lomarek-plot: " << ShownPath(options.table) << where << ": "
+                << (HasAgeError(model, r) ? "the age error is not a number of 0 or more"
+                                          : "the row has no age error, which an ensemble needs")
+                << "\n";
+            return std::nullopt;
+        }
+    }
+    EnsembleSettings settings;
+    settings.members = options.ensembleSize.value_or(1000);
+    settings.seed = options.seed;
+    settings.reversals = options.keepReversals ? Reversals::Keep : Reversals::Redraw;
+    std::vector<double> members;
+    DrawFailure failure;
+    if (!DrawAgeModels(model.depths.data(), model.ages.front().data(), model.ageErrors.data(), n, settings, members,
+                       &failure)) {
+        err << "lomarek-plot: " << ShownPath(options.table) << ": " << DescribeDrawFailure(failure)
+            << "; --keep-reversals keeps such members\n";
+        return std::nullopt;
+    }
+    const EnsembleConverter converter(options.method, Direction::ToAge, model.depths.data(), members.data(), n,
+                                      settings.members, Outside::Reject);
+    const std::vector<double> depths = BandDepths(series);
+    const double edges[2] = {*std::min_element(options.percents.begin(), options.percents.end()),
+                             *std::max_element(options.percents.begin(), options.percents.end())};
+    std::vector<double> quantiles(depths.size() * 2);
+    std::vector<Coverage> coverage(depths.size());
+    converter.Convert(depths.data(), depths.size(), edges, 2, quantiles.data(), coverage.data());
+    QuantileBand band;
+    band.alongAges = false;
+    band.name = BandName(options, settings.members);
+    for (std::size_t k = 0; k < depths.size(); ++k) {
+        // Every member covers the tie points' span; the band shows no guess beyond it.
+        if (coverage[k] != Coverage::All)
+            continue;
+        band.at.push_back(depths[k]);
+        band.lower.push_back(quantiles[2 * k]);
+        band.upper.push_back(quantiles[2 * k + 1]);
+    }
+    return band;
+}
+
+int WritePaper(const Options& options, const DepthAgeTable& table, const ModelTable* model, std::ostream& err)
+{
+    FigureSeries series = SeriesOfTable(table, options.method);
+    if (model && !options.model.table.ageErrorColumn.empty()) {
+        // A row without an error gets no bar.
+        series.ageErrors = model->ageErrors;
+        for (double& error : series.ageErrors) {
+            if (error != error)
+                error = 0;
+        }
+    }
+    if (model && options.Ensemble()) {
+        auto band = EnsembleBand(options, *model, series, err);
+        if (!band)
+            return 1;
+        if (band->at.size() >= 2)
+            series.band = std::move(*band);
+    }
     if (const auto problem = SeriesProblem(series)) {
         err << "lomarek-plot: " << ShownPath(options.table) << ": " << *problem << "\n";
         return 1;
@@ -265,13 +478,16 @@ int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream&
         return *status;
 
     DepthAgeTable table;
+    std::optional<ModelTable> model;
     if (options.model.byColumn()) {
+        // Lines for the messages about rows without an error.
+        options.model.table.rowLines = options.Ensemble();
         // A table by column may come through a pipe (--table <(...)).
-        auto model = LoadModelTable("lomarek-plot", options.table, options.model.table, OpenInputFile, err);
+        model = LoadModelTable("lomarek-plot", options.table, options.model.table, OpenInputFile, err);
         if (!model)
             return 1;
-        table.m_depths = std::move(model->depths);
-        table.m_ages = std::move(model->ages.front());
+        table.m_depths = model->depths;
+        table.m_ages = model->ages.front();
         table.m_nPoints = static_cast<std::uint32_t>(table.m_depths.size());
     } else {
         // The check's counts cost little more than the load and read the same numbers.
@@ -288,7 +504,7 @@ int RunPlot(const std::vector<std::string>& args, OutputSink& out, std::ostream&
     }
     table.m_bTableLoaded = true;
     if (options.style == Style::Paper)
-        return WritePaper(options, table, err);
+        return WritePaper(options, table, model ? &*model : nullptr, err);
 
     PlotScales scales;
     UpdatePlotScales(table, scales);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -332,6 +333,174 @@ TEST_F(PaperFigure, ErrorBarsAndBandReachTheFile)
         texts << text.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("Tie points with age errors")));
     EXPECT_TRUE(texts.contains(QStringLiteral("95 % range")));
+}
+
+// Positions along one axis and the values they stand for, from the first
+// and last labelled major tick.
+struct AxisScale {
+    double position0 = 0, value0 = 0, position1 = 1, value1 = 1;
+    double ValueAt(double position) const
+    {
+        return value0 + (position - position0) * (value1 - value0) / (position1 - position0);
+    }
+    double PositionOf(double value) const
+    {
+        return position0 + (value - value0) * (position1 - position0) / (value1 - value0);
+    }
+};
+
+AxisScale ScaleOf(const testing::SvgShapes& svg, bool ages)
+{
+    std::vector<std::pair<double, double>> marks; // position, value
+    for (const Tick& tick : MajorTicks(svg)) {
+        if (tick.vertical != ages)
+            continue;
+        for (const testing::SvgShapes::Text& text : svg.texts) {
+            const QPointF c = BoxOf(text).center();
+            const bool under = ages ? std::abs(c.x() - tick.at.x()) < 0.01 : std::abs(c.y() - tick.at.y()) < 0.01;
+            if (under && IsNumber(text.text))
+                marks.emplace_back(ages ? tick.at.x() : tick.at.y(),
+                                   QString(text.text).replace(QChar(0x2212), QLatin1Char('-')).toDouble());
+        }
+    }
+    EXPECT_GE(marks.size(), 2U);
+    std::sort(marks.begin(), marks.end());
+    return {marks.front().first, marks.front().second, marks.back().first, marks.back().second};
+}
+
+// The leftmost and rightmost x where the horizontal line at y crosses the polygon.
+std::pair<double, double> CrossingsAt(const std::vector<QPointF>& polygon, double y)
+{
+    double low = INFINITY;
+    double high = -INFINITY;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const QPointF a = polygon[i];
+        const QPointF b = polygon[(i + 1) % polygon.size()];
+        if (a.y() == b.y() || (y - a.y()) * (y - b.y()) > 0)
+            continue;
+        const double x = a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+        low = std::min(low, x);
+        high = std::max(high, x);
+    }
+    return {low, high};
+}
+
+// The bundled core with 1-sigma errors, drawn with an ensemble as lomarek-convert converts it.
+std::vector<std::string> Lk07WithErrors(const std::string& output)
+{
+    return {"--table", LOMAREK_EXAMPLES_DIR "/lk07-tie-points.csv", "--table-depth", "depth_m", "--table-age",
+            "age_cal_bp", "--table-age-error", "sd_yr", "--size", "200x200mm", "-o", output};
+}
+
+// The band runs between the quantiles lomarek-convert writes for the same
+// depths and seed, here at tie points and between them; each tie point has
+// a bar of its error either side.
+TEST_F(PaperFigure, EnsembleBandFollowsTheConvertersQuantiles)
+{
+    struct Case {
+        const char* name;
+        const char* method;
+        double depth;
+        double low;  // lomarek-convert --ensemble 1000 --seed 1 --quantiles 2.5,97.5
+        double high;
+    };
+    const std::vector<Case> cases = {
+        {"tie point at 0.95 m", "linear", 0.95, 740.547688, 902.291954},
+        {"tie point at 2.40 m", "linear", 2.40, 2654.357956, 2851.505995},
+        {"halfway between 4.05 and 4.62 m", "linear", 4.335, 5631.286754, 5784.120505},
+        {"tie point at 5.74 m", "linear", 5.74, 8026.933901, 8383.542616},
+        {"spline at 0.95 m", "cubic spline", 0.95, 740.547688, 902.291954},
+        {"spline at 2.40 m", "cubic spline", 2.40, 2654.357956, 2851.505995},
+        {"spline at 4.335 m", "cubic spline", 4.335, 5618.748105, 5786.014668},
+        {"spline at 5.74 m", "cubic spline", 5.74, 8026.933901, 8383.542616},
+    };
+    for (const char* method : {"linear", "cubic spline"}) {
+        SCOPED_TRACE(method);
+        std::vector<std::string> args = Lk07WithErrors(Path("band.svg"));
+        args.insert(args.end(), {"--method", method, "--ensemble", "1000", "--quantiles", "2.5,50,97.5"});
+        const Outcome outcome = RunTool(args);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "lomarek-plot: " LOMAREK_EXAMPLES_DIR "/lk07-tie-points.csv: skipped 3 lines before the header (line 4)\n");
+        const testing::SvgShapes svg = testing::ReadSvg(ReadBytes(Path("band.svg")));
+        ASSERT_TRUE(svg.wellFormed);
+        QStringList texts;
+        for (const auto& text : svg.texts)
+            texts << text.text;
+        EXPECT_TRUE(texts.contains(QStringLiteral("2.5\u201397.5 % range (1000 members)")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Tie points with age errors")));
+        const AxisScale ages = ScaleOf(svg, true);
+        const AxisScale depths = ScaleOf(svg, false);
+        // The band, and the legend's small sample of it.
+        ASSERT_EQ(svg.greys.size(), 2U);
+        const auto band = std::max_element(svg.greys.begin(), svg.greys.end(),
+                                           [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        for (const Case& c : cases) {
+            if (std::string(c.method) != method)
+                continue;
+            SCOPED_TRACE(c.name);
+            const auto [left, right] = CrossingsAt(*band, depths.PositionOf(c.depth));
+            EXPECT_NEAR(ages.ValueAt(left), c.low, 0.05);
+            EXPECT_NEAR(ages.ValueAt(right), c.high, 0.05);
+        }
+
+        // The bar at 2.40 m: 2750 +- 50 cal yr BP, with its caps.
+        std::size_t bars = 0;
+        std::size_t caps = 0;
+        for (const std::vector<QPointF>& stroke : svg.strokes) {
+            if (stroke.size() != 2)
+                continue;
+            if (stroke[0].x() == stroke[1].x() && std::abs(std::abs(stroke[1].y() - stroke[0].y()) - 3) < 1e-3)
+                ++caps;
+            if (stroke[0].y() == stroke[1].y() && std::abs(stroke[0].y() - depths.PositionOf(2.40)) < 1e-3 &&
+                std::abs(stroke[1].x() - stroke[0].x()) > 3) {
+                ++bars;
+                EXPECT_NEAR(ages.ValueAt(std::min(stroke[0].x(), stroke[1].x())), 2700, 0.05);
+                EXPECT_NEAR(ages.ValueAt(std::max(stroke[0].x(), stroke[1].x())), 2800, 0.05);
+            }
+        }
+        EXPECT_EQ(bars, 1U);
+        EXPECT_EQ(caps, 2 * 13U);
+    }
+}
+
+// The ensemble figure of the README and the manual, as make figure draws it.
+TEST_F(PaperFigure, CommittedEnsembleFigureIsReadableWithBandAndBars)
+{
+    const testing::SvgShapes svg = testing::ReadSvg(ReadBytes(LOMAREK_DOC_DIR "/images/lk07-age-ensemble.svg"));
+    ExpectReadable(svg, {"ensemble", "", {}, "Age (cal yr BP)", "Depth (m)", "lk07-age-ensemble.svg"});
+    EXPECT_EQ(svg.greys.size(), 2U);
+    QStringList texts;
+    for (const auto& text : svg.texts)
+        texts << text.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("2.5\u201397.5 % range (1000 members)")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tie points with age errors")));
+}
+
+// The same seed draws the same figure to the byte in every format, another seed another band.
+TEST_F(PaperFigure, SameSeedSameBytes)
+{
+    for (const char* ending : {".svg", ".pdf", ".png"}) {
+        SCOPED_TRACE(ending);
+        std::vector<QByteArray> drawn;
+        for (const char* seed : {"7", "7", "8"}) {
+            std::vector<std::string> args = Lk07WithErrors(Path(std::string("seed") + ending));
+            args.insert(args.end(), {"--ensemble", "200", "--seed", seed});
+            ASSERT_EQ(RunTool(args).status, 0);
+            drawn.push_back(ReadBytes(Path(std::string("seed") + ending)));
+        }
+        EXPECT_EQ(drawn[0], drawn[1]);
+        EXPECT_NE(drawn[0], drawn[2]);
+    }
+    // The band reaches the PNG's pixels and the PDF's legend.
+    const QImage image(QString::fromStdString(Path("seed.png")));
+    std::size_t grey = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            grey += image.pixel(x, y) == qRgb(217, 217, 217);
+    }
+    EXPECT_GT(grey, 1000U);
+    const QString text = RunProgram(QStringLiteral("pdftotext"), {QString::fromStdString(Path("seed.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("range (200 members)"))) << text.toStdString();
 }
 
 TEST_F(PaperFigure, WarningsAndTablesThatCannotBeDrawn)

@@ -105,6 +105,7 @@ TEST_F(PlotCommand, MethodAndScaleShapeTheFigure)
 TEST_F(PlotCommand, UsageErrorsExitWith2AndWriteNothing)
 {
     const std::string out = Path("plot.png");
+    const std::string errors = dir.Write("errors.csv", "depth,age,sd\n0,0,5\n1,100,10\n2,250,20\n");
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{}, "option '--table' is required"},
         {{"--table", table}, "option '-o' is required"},
@@ -146,6 +147,33 @@ TEST_F(PlotCommand, UsageErrorsExitWith2AndWriteNothing)
         {{"--help=yes"}, "option '--help' takes no value"},
         {{"--table", table, "-o", "line\nbreak.jpg"}, "the OUTPUT 'line\\nbreak.jpg' must end in .png, .svg or .pdf"},
         {{"--table", table, "-o", out, "--", "extra"}, "unexpected argument 'extra'"},
+        {{"--table", errors, "--table-depth", "depth", "--table-age", "age", "--table-age-error", "sd", "--style", "window", "-o", out},
+         "option '--table-age-error' is for --style paper, not window"},
+        {{"--table", table, "-o", out, "--style", "window", "--ensemble", "100"}, "option '--ensemble' is for --style paper, not window"},
+        {{"--table", table, "-o", out, "--style", "window", "--seed", "3"}, "option '--seed' is for --style paper, not window"},
+        {{"--table", table, "-o", out, "--style", "window", "--keep-reversals"}, "option '--keep-reversals' is for --style paper, not window"},
+        {{"--table", table, "-o", out, "--style", "window", "--quantiles", "5,95"}, "option '--quantiles' is for --style paper, not window"},
+        {{"--table", table, "-o", out, "--table-age-error", "sd"}, "option '--table-age-error' works only with '--table-depth'"},
+        {{"--table", table, "-o", out, "--ensemble", "100"},
+         "an ensemble needs the errors of the tie ages: '--table-age-error COL' with a model read by column"},
+        {{"--table", errors, "--table-depth", "depth", "--table-age", "age", "-o", out, "--quantiles", "5,95"},
+         "an ensemble needs the errors of the tie ages: '--table-age-error COL' with a model read by column"},
+        {{"--table", table, "-o", out, "--seed", "3"}, "option '--seed' works only with '--ensemble' or '--quantiles'"},
+        {{"--table", table, "-o", out, "--keep-reversals"}, "option '--keep-reversals' works only with '--ensemble' or '--quantiles'"},
+        {{"--table", table, "-o", out, "--ensemble", "0"}, "option '--ensemble' needs a number of members from 1 to 1000000"},
+        {{"--table", table, "-o", out, "--ensemble", "1000001"}, "option '--ensemble' needs a number of members from 1 to 1000000"},
+        {{"--table", table, "-o", out, "--ensemble", "1e3"}, "option '--ensemble' needs a number of members from 1 to 1000000"},
+        {{"--table", table, "-o", out, "--seed", "-1"}, "option '--seed' needs a whole number from 0 to 18446744073709551615"},
+        {{"--table", table, "-o", out, "--seed", "18446744073709551616"},
+         "option '--seed' needs a whole number from 0 to 18446744073709551615"},
+        {{"--table", table, "-o", out, "--quantiles", "2.5,,97.5"},
+         "option '--quantiles' needs percentages from 0 to 100 separated by commas, such as 2.5,50,97.5"},
+        {{"--table", table, "-o", out, "--quantiles", "5,101"},
+         "option '--quantiles' needs percentages from 0 to 100 separated by commas, such as 2.5,50,97.5"},
+        {{"--table", errors, "--table-depth", "depth", "--table-age", "age", "--table-age-error", "sd", "-o", out, "--quantiles", "50"},
+         "option '--quantiles' needs two different percentages for the band's edges"},
+        {{"--table", errors, "--table-depth", "depth", "--table-age", "age", "--table-age-error", "sd", "-o", out, "--quantiles", "50,50"},
+         "option '--quantiles' needs two different percentages for the band's edges"},
     };
     for (const auto& [args, message] : cases) {
         const Outcome outcome = RunTool(args);
@@ -227,6 +255,52 @@ TEST_F(PlotCommand, ModelReadByColumnDrawsAsItsSettingFile)
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "lomarek-plot: " + broken + ":3: column \"age\": \"ten\" is not a number\n");
     EXPECT_FALSE(std::filesystem::exists(Path("broken.svg")));
+}
+
+// A row without an error has no bar, but an ensemble cannot be drawn from it;
+// a model that cannot be drawn without reversals is refused, and nothing is written.
+TEST_F(PlotCommand, ModelsWithoutErrorsOrThatReverseAreRefusedForAnEnsemble)
+{
+    const std::string gap = dir.Write("gap.csv", "depth,age,sd\n0,0,5\n1,100,\n2,250,20\n");
+    const std::vector<std::string> columns = {"--table-depth", "depth", "--table-age", "age", "--table-age-error", "sd"};
+    auto run = [&](const std::string& file, std::vector<std::string> extra, const std::string& output) {
+        std::vector<std::string> args = {"--table", file, "-o", Path(output)};
+        args.insert(args.end(), columns.begin(), columns.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunTool(args);
+    };
+    const Outcome bars = run(gap, {}, "bars.svg");
+    EXPECT_EQ(bars.status, 0);
+    EXPECT_EQ(bars.err, "");
+    const testing::SvgShapes svg = testing::ReadSvg(Read("bars.svg"));
+    std::size_t caps = 0;
+    for (const std::vector<QPointF>& stroke : svg.strokes) {
+        if (stroke.size() == 2 && stroke[0].x() == stroke[1].x() && std::abs(std::abs(stroke[1].y() - stroke[0].y()) - 3) < 1e-3)
+            ++caps;
+    }
+    EXPECT_EQ(caps, 4U);
+    EXPECT_TRUE(svg.greys.empty());
+
+    const Outcome missing = run(gap, {"--ensemble", "10"}, "missing.svg");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "lomarek-plot: " + gap + ":3: the row has no age error, which an ensemble needs\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("missing.svg")));
+
+    const std::string negative = dir.Write("negative.csv", "depth,age,sd\n0,0,5\n1,100,-3\n2,250,20\n");
+    const Outcome refused = run(negative, {"--ensemble", "10"}, "negative.svg");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "lomarek-plot: " + negative + ":3: the age error is not a number of 0 or more\n");
+
+    // Twelve ages a year apart, each with an error of a thousand years: no draw keeps them in order.
+    std::string rows = "depth,age,sd\n";
+    for (int row = 0; row < 12; ++row)
+        rows += std::to_string(row) + "," + std::to_string(row) + ",1000\n";
+    const std::string shuffled = dir.Write("shuffled.csv", rows);
+    const Outcome reversed = run(shuffled, {"--ensemble", "10"}, "reversed.svg");
+    EXPECT_EQ(reversed.status, 1);
+    EXPECT_EQ(reversed.err, "lomarek-plot: " + shuffled + ": member 1 could not be drawn without an age reversal in 10000 tries (most often between rows 1 and 2); --keep-reversals keeps such members\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("reversed.svg")));
+    EXPECT_EQ(run(shuffled, {"--ensemble", "10", "--keep-reversals"}, "reversed.svg").status, 0);
 }
 
 // A FIFO or device is refused, never replaced by a regular file, even

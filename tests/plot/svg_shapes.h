@@ -18,6 +18,7 @@ struct SvgShapes {
     QString viewBox;
     std::vector<std::vector<QPointF>> strokes; // stroked paths: their M and L points
     std::vector<QPointF> diamonds;              // centres of the orange fills
+    std::vector<std::vector<QPointF>> greys;    // the points of the light grey fills
     int blends = 0;                             // fills with a gradient
     QStringList gradientColours;                // stop colours of all gradients
     struct Text {
@@ -98,6 +99,8 @@ inline SvgShapes ReadSvg(const QByteArray& bytes)
                 shapes.strokes.push_back(points);
             } else if (fill == QLatin1String("#ff8000") && points.size() >= 4) {
                 shapes.diamonds.push_back((points[0] + points[1] + points[2] + points[3]) / 4);
+            } else if (fill == QLatin1String("#d9d9d9")) {
+                shapes.greys.push_back(points);
             } else if (fill.startsWith(QLatin1String("url(#"))) {
                 ++shapes.blends;
             }
