@@ -100,6 +100,15 @@ EnsembleConverter::EnsembleConverter(Interpolation method, Direction direction, 
       m_memberAges(memberAges, memberAges + std::size_t{members} * n)
 {
     assert(members >= 1);
+    if (method == Interpolation::Linear && direction == Direction::ToAge &&
+        std::is_sorted(m_depths.begin(), m_depths.end())) {
+        m_depthIndex.emplace(m_depths.data(), n);
+        m_extend = outside == Outside::Extend;
+        m_agesByRow.resize(m_memberAges.size());
+        for (std::uint32_t m = 0; m < members; ++m)
+            for (std::uint32_t r = 0; r < n; ++r)
+                m_agesByRow[std::size_t{r} * members + m] = m_memberAges[std::size_t{m} * n + r];
+    }
     m_converters.reserve(members);
     for (std::uint32_t m = 0; m < members; ++m) {
         const double* drawn = m_memberAges.data() + std::size_t{m} * n;
@@ -167,15 +176,60 @@ double Percentile(const std::vector<Ranked>& sorted, double percent)
 
 } // namespace
 
+std::size_t EnsembleConverter::ConvertSharedIntervals(const double* xs, std::size_t count, double* values,
+                                                      bool* converted) const
+{
+    const double* X = m_depths.data();
+    const std::uint32_t n = static_cast<std::uint32_t>(m_depths.size());
+    const std::size_t members = m_members;
+    std::uint32_t intervals[kMaxTile];
+    m_depthIndex->FindBatch(xs, intervals, count);
+    std::size_t outside = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t i = intervals[k];
+        double* out = values + k * members;
+        bool* flags = converted + k * members;
+        if (i == BracketingIndex::kNone) {
+            if (!m_extend) {
+                std::fill(out, out + members, std::numeric_limits<double>::quiet_NaN());
+                std::fill(flags, flags + members, false);
+                ++outside;
+                continue;
+            }
+            i = xs[k] < X[0] ? 0 : n - 2;
+        }
+        std::fill(flags, flags + members, true);
+        // The steps of ValueConverter's linear conversion, in its order.
+        const double offset = xs[k] - X[i];
+        const double run = X[i + 1] - X[i];
+        const double* low = m_agesByRow.data() + std::size_t{i} * members;
+        const double* high = low + members;
+        for (std::size_t m = 0; m < members; ++m) {
+            const double a = offset * (high[m] - low[m]);
+            out[m] = a / run + low[m];
+        }
+    }
+    return outside;
+}
+
 void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const double* percents, std::size_t q,
                                     double* quantiles, Coverage* coverage, double* memberValues,
                                     bool* memberConverted, Scratch& scratch) const
 {
     const std::size_t tile = m_tile;
     std::size_t rejected = 0;
-    for (std::uint32_t m = 0; m < m_members; ++m)
-        rejected += m_converters[m].Convert(xs, scratch.values.data() + m * tile,
-                                            scratch.converted.get() + m * tile, count);
+    // Where member m's value of value k is kept: at k * byValue + m * byMember.
+    std::size_t byValue = 1;
+    std::size_t byMember = tile;
+    if (m_depthIndex) {
+        rejected = ConvertSharedIntervals(xs, count, scratch.values.data(), scratch.converted.get());
+        byValue = m_members;
+        byMember = 1;
+    } else {
+        for (std::uint32_t m = 0; m < m_members; ++m)
+            rejected += m_converters[m].Convert(xs, scratch.values.data() + m * tile,
+                                                scratch.converted.get() + m * tile, count);
+    }
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<Ranked>& ranked = scratch.ranked;
     for (std::size_t k = 0; k < count; ++k) {
@@ -183,10 +237,10 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
         std::uint32_t outside = 0;
         if (rejected != 0 || memberValues != nullptr) {
             for (std::uint32_t m = 0; m < m_members; ++m) {
-                const bool converted = scratch.converted[m * tile + k];
+                const bool converted = scratch.converted[k * byValue + m * byMember];
                 outside += !converted;
                 if (memberValues != nullptr) {
-                    memberValues[k * m_members + m] = converted ? scratch.values[m * tile + k] : nan;
+                    memberValues[k * m_members + m] = converted ? scratch.values[k * byValue + m * byMember] : nan;
                     memberConverted[k * m_members + m] = converted;
                 }
             }
@@ -205,7 +259,7 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
             // branch, which would be mispredicted at each of them.
             double before = -std::numeric_limits<double>::infinity();
             for (std::uint32_t i = 0; i < m_members; ++i) {
-                const double value = scratch.values[ranked[i].member * tile + k];
+                const double value = scratch.values[k * byValue + ranked[i].member * byMember];
                 ranked[i].value = value;
                 numbers &= value == value;
                 scratch.descents[descents] = i;
@@ -214,7 +268,7 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
             }
         } else {
             for (std::uint32_t m = 0; m < m_members; ++m) {
-                ranked[m] = Ranked{scratch.values[m * tile + k], m};
+                ranked[m] = Ranked{scratch.values[k * byValue + m * byMember], m};
                 numbers &= !std::isnan(ranked[m].value);
             }
         }
