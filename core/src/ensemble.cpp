@@ -81,8 +81,11 @@ bool DrawAgeModels(const double* depths, const double* ages, const double* error
 }
 
 struct EnsembleConverter::Scratch {
-    std::vector<double> values;   // member by member, m_tile each
+    std::vector<double> values;   // value by value, m_members each
     std::unique_ptr<bool[]> converted;
+    // Where the members' own converters leave the tile: member by member, m_tile each.
+    std::vector<double> memberValues;
+    std::unique_ptr<bool[]> memberConverted;
     std::vector<Ranked> ranked;   // the members of one value, in order
     std::vector<std::uint32_t> descents;
     bool rankedValid = false;     // ranked holds the order of the value before
@@ -218,29 +221,32 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
 {
     const std::size_t tile = m_tile;
     std::size_t rejected = 0;
-    // Where member m's value of value k is kept: at k * byValue + m * byMember.
-    std::size_t byValue = 1;
-    std::size_t byMember = tile;
+    // Each value's members side by side: member m of value k at k * members + m.
     if (m_depthIndex) {
         rejected = ConvertSharedIntervals(xs, count, scratch.values.data(), scratch.converted.get());
-        byValue = m_members;
-        byMember = 1;
     } else {
         for (std::uint32_t m = 0; m < m_members; ++m)
-            rejected += m_converters[m].Convert(xs, scratch.values.data() + m * tile,
-                                                scratch.converted.get() + m * tile, count);
+            rejected += m_converters[m].Convert(xs, scratch.memberValues.data() + m * tile,
+                                                scratch.memberConverted.get() + m * tile, count);
+        for (std::size_t k = 0; k < count; ++k) {
+            for (std::uint32_t m = 0; m < m_members; ++m) {
+                scratch.values[k * m_members + m] = scratch.memberValues[m * tile + k];
+                scratch.converted[k * m_members + m] = scratch.memberConverted[m * tile + k];
+            }
+        }
     }
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<Ranked>& ranked = scratch.ranked;
     for (std::size_t k = 0; k < count; ++k) {
         double* out = quantiles + k * q;
+        const double* values = scratch.values.data() + k * m_members;
         std::uint32_t outside = 0;
         if (rejected != 0 || memberValues != nullptr) {
             for (std::uint32_t m = 0; m < m_members; ++m) {
-                const bool converted = scratch.converted[k * byValue + m * byMember];
+                const bool converted = scratch.converted[k * m_members + m];
                 outside += !converted;
                 if (memberValues != nullptr) {
-                    memberValues[k * m_members + m] = converted ? scratch.values[k * byValue + m * byMember] : nan;
+                    memberValues[k * m_members + m] = converted ? values[m] : nan;
                     memberConverted[k * m_members + m] = converted;
                 }
             }
@@ -259,7 +265,7 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
             // branch, which would be mispredicted at each of them.
             double before = -std::numeric_limits<double>::infinity();
             for (std::uint32_t i = 0; i < m_members; ++i) {
-                const double value = scratch.values[k * byValue + ranked[i].member * byMember];
+                const double value = values[ranked[i].member];
                 ranked[i].value = value;
                 numbers &= value == value;
                 scratch.descents[descents] = i;
@@ -268,7 +274,7 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
             }
         } else {
             for (std::uint32_t m = 0; m < m_members; ++m) {
-                ranked[m] = Ranked{scratch.values[k * byValue + m * byMember], m};
+                ranked[m] = Ranked{values[m], m};
                 numbers &= !std::isnan(ranked[m].value);
             }
         }
@@ -303,6 +309,10 @@ void EnsembleConverter::Convert(const double* xs, std::size_t count, const doubl
     for (Scratch& scratch : scratches) {
         scratch.values.resize(m_tile * m_members);
         scratch.converted = std::make_unique<bool[]>(m_tile * m_members);
+        if (!m_depthIndex) {
+            scratch.memberValues.resize(m_tile * m_members);
+            scratch.memberConverted = std::make_unique<bool[]>(m_tile * m_members);
+        }
         scratch.ranked.resize(m_members);
         scratch.descents.resize(m_members);
     }
