@@ -27,6 +27,25 @@ int SignOf(double d)
     return (d > 0) - (d < 0);
 }
 
+// The steps of ValueConverter's linear conversion, in its order, for every
+// member of one value; in groups of four, which the compiler turns into
+// vector instructions (the same operations, so the same bits).
+void ConvertMembers(double offset, double run, const double* __restrict low, const double* __restrict high,
+                    double* __restrict out, std::size_t members)
+{
+    std::size_t m = 0;
+    for (; m + 4 <= members; m += 4) {
+        for (std::size_t j = m; j < m + 4; ++j) {
+            const double a = offset * (high[j] - low[j]);
+            out[j] = a / run + low[j];
+        }
+    }
+    for (; m < members; ++m) {
+        const double a = offset * (high[m] - low[m]);
+        out[m] = a / run + low[m];
+    }
+}
+
 struct Ranked {
     double value;
     std::uint32_t member;
@@ -202,15 +221,11 @@ std::size_t EnsembleConverter::ConvertSharedIntervals(const double* xs, std::siz
             i = xs[k] < X[0] ? 0 : n - 2;
         }
         std::fill(flags, flags + members, true);
-        // The steps of ValueConverter's linear conversion, in its order.
         const double offset = xs[k] - X[i];
         const double run = X[i + 1] - X[i];
         const double* low = m_agesByRow.data() + std::size_t{i} * members;
         const double* high = low + members;
-        for (std::size_t m = 0; m < members; ++m) {
-            const double a = offset * (high[m] - low[m]);
-            out[m] = a / run + low[m];
-        }
+        ConvertMembers(offset, run, low, high, out, members);
     }
     return outside;
 }
