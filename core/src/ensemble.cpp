@@ -27,6 +27,25 @@ int SignOf(double d)
     return (d > 0) - (d < 0);
 }
 
+// The steps of ValueConverter's linear conversion, in its order, for every
+// member of one value; in groups of four, which the compiler turns into
+// vector instructions (the same operations, so the same bits).
+void ConvertMembers(double offset, double run, const double* __restrict low, const double* __restrict high,
+                    double* __restrict out, std::size_t members)
+{
+    std::size_t m = 0;
+    for (; m + 4 <= members; m += 4) {
+        for (std::size_t j = m; j < m + 4; ++j) {
+            const double a = offset * (high[j] - low[j]);
+            out[j] = a / run + low[j];
+        }
+    }
+    for (; m < members; ++m) {
+        const double a = offset * (high[m] - low[m]);
+        out[m] = a / run + low[m];
+    }
+}
+
 struct Ranked {
     double value;
     std::uint32_t member;
@@ -81,8 +100,11 @@ bool DrawAgeModels(const double* depths, const double* ages, const double* error
 }
 
 struct EnsembleConverter::Scratch {
-    std::vector<double> values;   // member by member, m_tile each
+    std::vector<double> values;   // value by value, m_members each
     std::unique_ptr<bool[]> converted;
+    // Where the members' own converters leave the tile: member by member, m_tile each.
+    std::vector<double> memberValues;
+    std::unique_ptr<bool[]> memberConverted;
     std::vector<Ranked> ranked;   // the members of one value, in order
     std::vector<std::uint32_t> descents;
     bool rankedValid = false;     // ranked holds the order of the value before
@@ -100,6 +122,15 @@ EnsembleConverter::EnsembleConverter(Interpolation method, Direction direction, 
       m_memberAges(memberAges, memberAges + std::size_t{members} * n)
 {
     assert(members >= 1);
+    if (method == Interpolation::Linear && direction == Direction::ToAge &&
+        std::is_sorted(m_depths.begin(), m_depths.end())) {
+        m_depthIndex.emplace(m_depths.data(), n);
+        m_extend = outside == Outside::Extend;
+        m_agesByRow.resize(m_memberAges.size());
+        for (std::uint32_t m = 0; m < members; ++m)
+            for (std::uint32_t r = 0; r < n; ++r)
+                m_agesByRow[std::size_t{r} * members + m] = m_memberAges[std::size_t{m} * n + r];
+    }
     m_converters.reserve(members);
     for (std::uint32_t m = 0; m < members; ++m) {
         const double* drawn = m_memberAges.data() + std::size_t{m} * n;
@@ -167,26 +198,70 @@ double Percentile(const std::vector<Ranked>& sorted, double percent)
 
 } // namespace
 
+std::size_t EnsembleConverter::ConvertSharedIntervals(const double* xs, std::size_t count, double* values,
+                                                      bool* converted) const
+{
+    const double* X = m_depths.data();
+    const std::uint32_t n = static_cast<std::uint32_t>(m_depths.size());
+    const std::size_t members = m_members;
+    std::uint32_t intervals[kMaxTile];
+    m_depthIndex->FindBatch(xs, intervals, count);
+    std::size_t outside = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t i = intervals[k];
+        double* out = values + k * members;
+        bool* flags = converted + k * members;
+        if (i == BracketingIndex::kNone) {
+            if (!m_extend) {
+                std::fill(out, out + members, std::numeric_limits<double>::quiet_NaN());
+                std::fill(flags, flags + members, false);
+                ++outside;
+                continue;
+            }
+            i = xs[k] < X[0] ? 0 : n - 2;
+        }
+        std::fill(flags, flags + members, true);
+        const double offset = xs[k] - X[i];
+        const double run = X[i + 1] - X[i];
+        const double* low = m_agesByRow.data() + std::size_t{i} * members;
+        const double* high = low + members;
+        ConvertMembers(offset, run, low, high, out, members);
+    }
+    return outside;
+}
+
 void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const double* percents, std::size_t q,
                                     double* quantiles, Coverage* coverage, double* memberValues,
                                     bool* memberConverted, Scratch& scratch) const
 {
     const std::size_t tile = m_tile;
     std::size_t rejected = 0;
-    for (std::uint32_t m = 0; m < m_members; ++m)
-        rejected += m_converters[m].Convert(xs, scratch.values.data() + m * tile,
-                                            scratch.converted.get() + m * tile, count);
+    // Each value's members side by side: member m of value k at k * members + m.
+    if (m_depthIndex) {
+        rejected = ConvertSharedIntervals(xs, count, scratch.values.data(), scratch.converted.get());
+    } else {
+        for (std::uint32_t m = 0; m < m_members; ++m)
+            rejected += m_converters[m].Convert(xs, scratch.memberValues.data() + m * tile,
+                                                scratch.memberConverted.get() + m * tile, count);
+        for (std::size_t k = 0; k < count; ++k) {
+            for (std::uint32_t m = 0; m < m_members; ++m) {
+                scratch.values[k * m_members + m] = scratch.memberValues[m * tile + k];
+                scratch.converted[k * m_members + m] = scratch.memberConverted[m * tile + k];
+            }
+        }
+    }
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<Ranked>& ranked = scratch.ranked;
     for (std::size_t k = 0; k < count; ++k) {
         double* out = quantiles + k * q;
+        const double* values = scratch.values.data() + k * m_members;
         std::uint32_t outside = 0;
         if (rejected != 0 || memberValues != nullptr) {
             for (std::uint32_t m = 0; m < m_members; ++m) {
-                const bool converted = scratch.converted[m * tile + k];
+                const bool converted = scratch.converted[k * m_members + m];
                 outside += !converted;
                 if (memberValues != nullptr) {
-                    memberValues[k * m_members + m] = converted ? scratch.values[m * tile + k] : nan;
+                    memberValues[k * m_members + m] = converted ? values[m] : nan;
                     memberConverted[k * m_members + m] = converted;
                 }
             }
@@ -205,7 +280,7 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
             // branch, which would be mispredicted at each of them.
             double before = -std::numeric_limits<double>::infinity();
             for (std::uint32_t i = 0; i < m_members; ++i) {
-                const double value = scratch.values[ranked[i].member * tile + k];
+                const double value = values[ranked[i].member];
                 ranked[i].value = value;
                 numbers &= value == value;
                 scratch.descents[descents] = i;
@@ -214,7 +289,7 @@ void EnsembleConverter::ConvertTile(const double* xs, std::size_t count, const d
             }
         } else {
             for (std::uint32_t m = 0; m < m_members; ++m) {
-                ranked[m] = Ranked{scratch.values[m * tile + k], m};
+                ranked[m] = Ranked{values[m], m};
                 numbers &= !std::isnan(ranked[m].value);
             }
         }
@@ -249,6 +324,10 @@ void EnsembleConverter::Convert(const double* xs, std::size_t count, const doubl
     for (Scratch& scratch : scratches) {
         scratch.values.resize(m_tile * m_members);
         scratch.converted = std::make_unique<bool[]>(m_tile * m_members);
+        if (!m_depthIndex) {
+            scratch.memberValues.resize(m_tile * m_members);
+            scratch.memberConverted = std::make_unique<bool[]>(m_tile * m_members);
+        }
         scratch.ranked.resize(m_members);
         scratch.descents.resize(m_members);
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -292,6 +293,52 @@ TEST(EnsembleConversion, EveryMemberGivesTheBitsOfItsOwnConversion)
                         << setup.name << " member " << m << " value " << k;
                 else
                     ASSERT_TRUE(std::isnan(result.members[k * kMembers + m]));
+            }
+        }
+    }
+}
+
+// Linear conversion to ages finds a value's interval once for all members;
+// each member must still give the bits of its own converter, at tie points,
+// in intervals of no width, outside the model and on NaN.
+TEST(EnsembleConversion, LinearToAgeGivesEachMembersOwnBitsOnEveryShapeOfDepths)
+{
+    struct Shape {
+        const char* name;
+        std::vector<double> depths;
+        Outside outside;
+    };
+    const Shape shapes[] = {
+        {"rising", {0, 0.5, 1.25, 2, 3}, Outside::Reject},
+        {"rising, extended", {0, 0.5, 1.25, 2, 3}, Outside::Extend},
+        {"a repeated depth", {0, 0.5, 1.25, 1.25, 3}, Outside::Reject},
+        {"a repeated depth, extended", {0, 0.5, 1.25, 1.25, 3}, Outside::Extend},
+        {"falling, extended", {3, 2, 1.25, 0.5, 0}, Outside::Extend},
+    };
+    constexpr std::uint32_t kMembers = 9;
+    constexpr std::uint32_t n = 5;
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> age(0, 1000);
+    std::vector<double> drawn(std::size_t{kMembers} * n);
+    for (double& a : drawn)
+        a = age(random);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> xs = {-1, 0, 0.1, 0.5, 0.7, 1.25, 1.3, 2, 2.9999, 3, 3.5, nan, 1.0 / 3};
+    for (const Shape& shape : shapes) {
+        const EnsembleConverter converter(Interpolation::Linear, Direction::ToAge, shape.depths.data(), drawn.data(),
+                                          n, kMembers, shape.outside);
+        const Result result = RunEnsemble(converter, xs, {50});
+        for (std::uint32_t m = 0; m < kMembers; ++m) {
+            const ValueConverter single(Interpolation::Linear, shape.depths.data(), drawn.data() + std::size_t{m} * n,
+                                        n, shape.outside, SourceOrder::EitherWay);
+            std::vector<double> ys(xs.size());
+            auto converted = std::make_unique<bool[]>(xs.size());
+            single.Convert(xs.data(), ys.data(), converted.get(), xs.size());
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                ASSERT_EQ(result.converted[k * kMembers + m], converted[k]) << shape.name << " value " << k;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(result.members[k * kMembers + m]),
+                          std::bit_cast<std::uint64_t>(ys[k]))
+                    << shape.name << " member " << m << " value " << k;
             }
         }
     }

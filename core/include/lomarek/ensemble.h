@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lomarek/conversion.h"
+#include "lomarek/interval_search.h"
 
 namespace lomarek {
 
@@ -91,6 +93,11 @@ private:
     void ConvertTile(const double* xs, std::size_t count, const double* percents, std::size_t q,
                      double* quantiles, Coverage* coverage, double* memberValues, bool* memberConverted,
                      Scratch& scratch) const;
+    // The linear conversion to ages on depths that never fall, where every
+    // member shares the depths and so each value's interval: values[k *
+    // members + m], with the arithmetic of ValueConverter. Returns the number
+    // of values outside every member.
+    std::size_t ConvertSharedIntervals(const double* xs, std::size_t count, double* values, bool* converted) const;
 
     std::uint32_t m_members;
     unsigned m_threads;
@@ -98,6 +105,11 @@ private:
     std::vector<double> m_depths;
     std::vector<double> m_memberAges;
     std::vector<ValueConverter> m_converters;
+    // For ConvertSharedIntervals, when it applies: the depths' index, and the
+    // members' ages row by row (row r at r * members).
+    std::optional<BracketingIndex> m_depthIndex;
+    bool m_extend = false;
+    std::vector<double> m_agesByRow;
 };
 
 } // namespace lomarek
