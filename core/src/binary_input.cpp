@@ -155,4 +155,30 @@ std::string DescribeBinaryInput(InputKind kind)
     return {};
 }
 
+std::string_view TextGate::Pass(std::string_view piece)
+{
+    const InputKind kind = m_recognizer.Settled() ? m_recognizer.Kind() : m_recognizer.Look(piece);
+    if (IsBinary(kind))
+        return {};
+    if (kind == InputKind::Undecided) {
+        m_held.append(piece);
+        return {};
+    }
+    if (m_held.empty())
+        return piece;
+    m_passed = std::move(m_held);
+    m_held.clear();
+    m_passed.append(piece);
+    return m_passed;
+}
+
+std::string_view TextGate::Finish()
+{
+    if (IsBinary(m_recognizer.Finish()))
+        return {};
+    m_passed = std::move(m_held);
+    m_held.clear();
+    return m_passed;
+}
+
 } // namespace lomarek

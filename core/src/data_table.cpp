@@ -190,8 +190,7 @@ private:
     std::unique_ptr<bool[]> m_memberConverted;
     std::string m_memberLines;
     RecordReader m_reader;
-    InputRecognizer m_recognizer;
-    std::string m_start; // the first bytes, until they show whether the input is text
+    TextGate m_gate;
     std::string* m_output = nullptr; // the output of the running Feed or Finish
 
     // Reading state
@@ -304,25 +303,12 @@ bool DataTableConverter::Impl::Feed(std::string_view bytes, std::string& output)
         return false;
     m_output = &output;
     // Records may point into the bytes until the reader returns.
-    std::string start;
-    if (!m_recognizer.Settled()) {
-        const InputKind kind = m_recognizer.Look(bytes);
-        if (IsBinary(kind)) {
-            Fail(DataTableErrorKind::BinaryInput, DescribeBinaryInput(kind));
-            return false;
-        }
-        if (kind == InputKind::Undecided) {
-            m_start.append(bytes);
-            return true;
-        }
-        if (!m_start.empty()) {
-            start = std::move(m_start);
-            m_start.clear();
-            start.append(bytes);
-            bytes = start;
-        }
+    const std::string_view text = m_gate.Pass(bytes);
+    if (IsBinary(m_gate.Kind())) {
+        Fail(DataTableErrorKind::BinaryInput, DescribeBinaryInput(m_gate.Kind()));
+        return false;
     }
-    m_reader.Feed(bytes, *this);
+    m_reader.Feed(text, *this);
     if (!m_error)
         Flush();
     return !m_error;
@@ -333,13 +319,12 @@ bool DataTableConverter::Impl::Finish(std::string& output)
     if (m_error)
         return false;
     m_output = &output;
-    if (const InputKind kind = m_recognizer.Finish(); IsBinary(kind)) {
-        Fail(DataTableErrorKind::BinaryInput, DescribeBinaryInput(kind));
+    const std::string_view start = m_gate.Finish();
+    if (IsBinary(m_gate.Kind())) {
+        Fail(DataTableErrorKind::BinaryInput, DescribeBinaryInput(m_gate.Kind()));
         return false;
     }
-    if (!m_start.empty()) {
-        const std::string start = std::move(m_start);
-        m_start.clear();
+    if (!start.empty()) {
         m_reader.Feed(start, *this);
         if (m_error)
             return false;

@@ -77,25 +77,12 @@ public:
         if (m_error)
             return false;
         // Records point into the bytes only while the reader runs.
-        std::string start;
-        if (!m_recognizer.Settled()) {
-            const InputKind kind = m_recognizer.Look(bytes);
-            if (IsBinary(kind)) {
-                Fail(0, DescribeBinaryInput(kind));
-                return false;
-            }
-            if (kind == InputKind::Undecided) {
-                m_start.append(bytes);
-                return true;
-            }
-            if (!m_start.empty()) {
-                start = std::move(m_start);
-                m_start.clear();
-                start.append(bytes);
-                bytes = start;
-            }
+        const std::string_view text = m_gate.Pass(bytes);
+        if (IsBinary(m_gate.Kind())) {
+            Fail(0, DescribeBinaryInput(m_gate.Kind()));
+            return false;
         }
-        m_reader.Feed(bytes, *this);
+        m_reader.Feed(text, *this);
         return !m_error;
     }
 
@@ -103,15 +90,13 @@ public:
     {
         if (m_error)
             return false;
-        if (const InputKind kind = m_recognizer.Finish(); IsBinary(kind)) {
-            Fail(0, DescribeBinaryInput(kind));
+        const std::string_view start = m_gate.Finish();
+        if (IsBinary(m_gate.Kind())) {
+            Fail(0, DescribeBinaryInput(m_gate.Kind()));
             return false;
         }
-        if (!m_start.empty()) {
-            const std::string start = std::move(m_start);
-            m_start.clear();
+        if (!start.empty())
             m_reader.Feed(start, *this);
-        }
         if (m_error)
             return false;
         m_reader.Finish(*this);
@@ -319,8 +304,7 @@ private:
 
     ModelTableOptions m_options;
     RecordReader m_reader;
-    InputRecognizer m_recognizer;
-    std::string m_start; // the first bytes, until they show whether the input is text
+    TextGate m_gate;
     std::vector<std::string> m_wanted; // depth, ages, error
     bool m_numbersOnly = false;
     bool m_found = false;

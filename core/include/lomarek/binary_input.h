@@ -52,6 +52,24 @@ private:
     bool m_nul = false;
 };
 
+// Holds the first pieces of an input until they show whether it is text, so
+// that a reader is given text only, in pieces of any size.
+class TextGate {
+public:
+    // The bytes to read now: the held start joined with piece once the input
+    // shows text, else nothing (Kind() tells a binary input from one still
+    // undecided). The view lasts until the next call.
+    std::string_view Pass(std::string_view piece);
+    // At the end of the input: the start still held, or nothing for binary input.
+    std::string_view Finish();
+    InputKind Kind() const { return m_recognizer.Kind(); }
+
+private:
+    InputRecognizer m_recognizer;
+    std::string m_held;   // the start while it is undecided
+    std::string m_passed; // the start once passed on
+};
+
 // What the whole start of an input (up to kRecognitionWindow bytes, all of a
 // shorter input) shows it to be; never Undecided.
 InputKind RecognizeInput(std::string_view start);
