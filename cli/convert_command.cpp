@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -13,6 +12,7 @@
 #include "lomarek/data_table.h"
 #include "lomarek/decimal.h"
 #include "lomarek/ensemble.h"
+#include "lomarek/ensemble_command.h"
 #include "lomarek/ensemble_list.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/model_table_command.h"
@@ -110,65 +110,12 @@ struct Options {
     bool decimalComma = false;
     bool haveInput = false;
     ModelTableCommand model;
-    // Ensembles: on when any of ensembleSize, percents, membersPath is given.
-    std::optional<std::uint32_t> ensembleSize;
-    std::uint64_t seed = 1;
-    bool keepReversals = false;
-    std::optional<std::vector<double>> percents;
-    std::vector<std::string> percentTexts;
+    // Ensembles: on when any of --ensemble, --quantiles, --members is given.
+    EnsembleCommand ensemble;
     std::optional<std::string> membersPath;
 
-    bool Ensemble() const { return ensembleSize || percents || membersPath; }
+    bool Ensemble() const { return ensemble.members || ensemble.percents || membersPath; }
 };
-
-constexpr std::uint64_t kMaxMembers = 1000000;
-const std::string kMembersNeeded = "a number of members from 1 to " + std::to_string(kMaxMembers);
-const std::string kSeedNeeded = "a whole number from 0 to 18446744073709551615";
-const std::string kPercentsNeeded = "percentages from 0 to 100 separated by commas, such as 2.5,50,97.5";
-const std::vector<double> kDefaultPercents{2.5, 50, 97.5};
-const std::vector<std::string> kDefaultPercentLabels{"2.5", "50", "97.5"};
-
-// A decimal whole number without sign, or nothing when it is not one or does not fit.
-std::optional<std::uint64_t> WholeNumber(std::string_view text)
-{
-    if (text.empty() || text.size() > 20)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-// "2.5,50,97.5": each a whole number text from 0 to 100.
-bool ReadPercents(std::string_view text, Options& options)
-{
-    std::vector<double> percents;
-    std::vector<std::string> texts;
-    for (;;) {
-        const std::size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
-        if (item.empty() || DecimalLength(item) != item.size() || item.front() == ' ' || item.front() == '\t' ||
-            item.front() == '+')
-            return false;
-        const double percent = ParseDecimal(item);
-        if (!(percent >= 0 && percent <= 100))
-            return false;
-        percents.push_back(percent);
-        texts.emplace_back(item);
-        if (comma == std::string_view::npos)
-            break;
-        text.remove_prefix(comma + 1);
-    }
-    options.percents = std::move(percents);
-    options.percentTexts = std::move(texts);
-    return true;
-}
 
 // Options that mean nothing in the mode the others choose.
 // given: the options in the order first met, so that a conflict names the
@@ -247,29 +194,6 @@ CommandLine ConvertCommandLine(Options& options)
                                     options.delimiter),
             FlagOption("--decimal-comma", options.decimalComma),
             TextOption("--table-age-error", "a column name or number", options.model.table.ageErrorColumn),
-            {{"--ensemble"}, kMembersNeeded, false,
-             [&options](const std::string& value) -> UsageProblem {
-                 const auto size = WholeNumber(value);
-                 if (!size || *size < 1 || *size > kMaxMembers)
-                     return "option '--ensemble' needs " + kMembersNeeded;
-                 options.ensembleSize = static_cast<std::uint32_t>(*size);
-                 return std::nullopt;
-             }},
-            {{"--seed"}, kSeedNeeded, false,
-             [&options](const std::string& value) -> UsageProblem {
-                 const auto seed = WholeNumber(value);
-                 if (!seed)
-                     return "option '--seed' needs " + kSeedNeeded;
-                 options.seed = *seed;
-                 return std::nullopt;
-             }},
-            FlagOption("--keep-reversals", options.keepReversals),
-            {{"--quantiles"}, kPercentsNeeded, false,
-             [&options](const std::string& value) -> UsageProblem {
-                 if (!ReadPercents(value, options))
-                     return "option '--quantiles' needs " + kPercentsNeeded;
-                 return std::nullopt;
-             }},
             TextOption("--members", "a FILE", options.membersPath),
         },
         [&options](const std::string& operand) -> UsageProblem {
@@ -281,6 +205,8 @@ CommandLine ConvertCommandLine(Options& options)
         },
         [&options](const std::vector<std::string>& given) { return ModeConflict(options, given); },
     };
+    for (Option& option : EnsembleOptionList(options.ensemble))
+        line.options.push_back(std::move(option));
     for (Option& option : ModelTableOptionList(options.model))
         line.options.push_back(std::move(option));
     return line;
@@ -443,8 +369,8 @@ int ConvertTable(const Options& options, std::vector<SourceModel> models, const 
     DataTableConverter::EnsembleCells cells;
     if (ensemble) {
         cells.ensemble = ensemble;
-        cells.percents = options.percents.value_or(kDefaultPercents);
-        cells.labels = options.percents ? options.percentTexts : kDefaultPercentLabels;
+        cells.percents = options.ensemble.Percents();
+        cells.labels = options.ensemble.PercentTexts();
         if (membersFile) {
             cells.memberOutside = tableOptions.outside == OutsideRule::Error ? "error" : tableOptions.missing;
             cells.members = [&](std::string_view lines) {
@@ -492,37 +418,6 @@ int ConvertTable(const Options& options, std::vector<SourceModel> models, const 
     return converter.Summary().unreadable > 0 ? kUnreadableCells : 0;
 }
 
-// The members of an ensemble drawn from the model and its tie-age errors,
-// or nothing after a message on err.
-std::optional<std::vector<double>> DrawMembers(const Options& options, const ModelTable& model, std::ostream& err)
-{
-    const auto n = static_cast<std::uint32_t>(model.depths.size());
-    for (std::uint32_t r = 0; r < n; ++r) {
-        const double error = model.ageErrors[r];
-        if (!(error >= 0 && error <= std::numeric_limits<double>::max())) {
-            const std::string where = r < model.rowLines.size() ? ":" + std::to_string(model.rowLines[r]) : "";
-            err << "lomarek-convert: " << ShownPath(options.table) << where << ": "
-                << (HasAgeError(model, r) ? "the age error is not a number of 0 or more"
-                                          : "the row has no age error, which an ensemble needs")
-                << "\n";
-            return std::nullopt;
-        }
-    }
-    EnsembleSettings settings;
-    settings.members = options.ensembleSize.value_or(1000);
-    settings.seed = options.seed;
-    settings.reversals = options.keepReversals ? Reversals::Keep : Reversals::Redraw;
-    std::vector<double> members;
-    DrawFailure failure;
-    if (!DrawAgeModels(model.depths.data(), model.ages.front().data(), model.ageErrors.data(), n, settings, members,
-                       &failure)) {
-        err << "lomarek-convert: " << ShownPath(options.table) << ": " << DescribeDrawFailure(failure)
-            << "; --keep-reversals keeps such members\n";
-        return std::nullopt;
-    }
-    return members;
-}
-
 int ConvertEnsembleList(const Options& options, const EnsembleConverter& converter, InputStream& input,
                         const std::string& inputName, OutputSink& output, std::ostream& err)
 {
@@ -538,8 +433,8 @@ int ConvertEnsembleList(const Options& options, const EnsembleConverter& convert
     }
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     EnsembleListOptions listOptions;
-    if (options.percents)
-        listOptions.percents = *options.percents;
+    if (options.ensemble.percents)
+        listOptions.percents = *options.ensemble.percents;
     listOptions.lineEnd = options.crlf ? LineEnd::CrLf : LineEnd::Lf;
     listOptions.missingText = options.missing.value_or("NA");
     listOptions.outsideText = outside == OutsideRule::Missing ? listOptions.missingText : "error";
@@ -650,14 +545,14 @@ int RunConvert(const std::vector<std::string>& args, const InputOpener& openInpu
     if (options.Ensemble()) {
         // Members drawn before the output starts, so that a model that
         // cannot be drawn writes nothing.
-        const auto members = DrawMembers(options, columns, err);
+        const auto members = DrawEnsembleMembers("lomarek-convert", options.table, columns, options.ensemble, err);
         if (!members)
             return 1;
         const OutsideRule outside = options.outside.value_or(options.columns.empty() ? OutsideRule::Error
                                                                                       : OutsideRule::Missing);
         ensemble.emplace(options.method, options.toDepth ? Direction::ToDepth : Direction::ToAge,
                          columns.depths.data(), members->data(), static_cast<std::uint32_t>(columns.depths.size()),
-                         options.ensembleSize.value_or(1000),
+                         options.ensemble.Members(),
                          outside == OutsideRule::Extend ? Outside::Extend : Outside::Reject);
         if (options.columns.empty())
             return ConvertEnsembleList(options, *ensemble, *input, inputName, output, err);

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <ostream>
 #include <regex>
 
@@ -15,6 +14,7 @@
 #include "lomarek/decimal.h"
 #include "lomarek/depth_age_table.h"
 #include "lomarek/ensemble.h"
+#include "lomarek/ensemble_command.h"
 #include "lomarek/label_font.h"
 #include "lomarek/model_table_command.h"
 #include "lomarek/option_reader.h"
@@ -41,11 +41,6 @@ constexpr double kMaxDpi = 2400;
 constexpr double kMaxPngPixels = 100e6;
 constexpr double kPointsPerMm = 72 / 25.4;
 
-// Ensembles as the converter draws them.
-constexpr std::uint64_t kMaxMembers = 1000000;
-const std::string kMembersNeeded = "a number of members from 1 to " + std::to_string(kMaxMembers);
-const std::string kSeedNeeded = "a whole number from 0 to 18446744073709551615";
-const std::string kPercentsNeeded = "percentages from 0 to 100 separated by commas, such as 2.5,50,97.5";
 // At least this many depths along the band: between tie points it narrows
 // and widens along a curve, however straight the curve it surrounds.
 constexpr std::size_t kBandSamples = 1024;
@@ -123,58 +118,11 @@ struct Options {
     double dpi = 300;
     std::string output;
     ModelTableCommand model;
-    // The band of an ensemble: on when ensembleSize or percents is given.
-    std::optional<std::uint32_t> ensembleSize;
-    std::uint64_t seed = 1;
-    bool keepReversals = false;
-    std::vector<double> percents{2.5, 50, 97.5};
-    std::vector<std::string> percentTexts{"2.5", "50", "97.5"};
-    bool percentsGiven = false;
+    // The band of an ensemble: on when --ensemble or --quantiles is given.
+    EnsembleCommand ensemble;
 
-    bool Ensemble() const { return ensembleSize || percentsGiven; }
+    bool Ensemble() const { return ensemble.members || ensemble.percents; }
 };
-
-std::optional<std::uint64_t> WholeNumber(std::string_view text)
-{
-    if (text.empty() || text.size() > 20)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-// "2.5,50,97.5" as lomarek-convert reads it, each number kept as typed for the legend.
-bool ReadPercents(std::string_view text, Options& options)
-{
-    std::vector<double> percents;
-    std::vector<std::string> texts;
-    for (;;) {
-        const std::size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
-        if (item.empty() || DecimalLength(item) != item.size() || item.front() == ' ' || item.front() == '\t' ||
-            item.front() == '+')
-            return false;
-        const double percent = ParseDecimal(item);
-        if (!(percent >= 0 && percent <= 100))
-            return false;
-        percents.push_back(percent);
-        texts.emplace_back(item);
-        if (comma == std::string_view::npos)
-            break;
-        text.remove_prefix(comma + 1);
-    }
-    options.percents = std::move(percents);
-    options.percentTexts = std::move(texts);
-    options.percentsGiven = true;
-    return true;
-}
 
 // A number from low to high written wholly as one, or nothing.
 std::optional<double> NumberWithin(const std::string& text, double low, double high)
@@ -249,29 +197,6 @@ std::vector<Option> PaperOptions(Options& options)
         ChoiceOption<AgeAxisSide>("--age-axis", "age axis", {{"top", AgeAxisSide::Top}, {"bottom", AgeAxisSide::Bottom}},
                                   options.layout.ageAxis),
         TextOption("--table-age-error", "a column name or number", options.model.table.ageErrorColumn),
-        {{"--ensemble"}, kMembersNeeded, false,
-         [&options](const std::string& value) -> UsageProblem {
-             const auto size = WholeNumber(value);
-             if (!size || *size < 1 || *size > kMaxMembers)
-                 return "option '--ensemble' needs " + kMembersNeeded;
-             options.ensembleSize = static_cast<std::uint32_t>(*size);
-             return std::nullopt;
-         }},
-        {{"--seed"}, kSeedNeeded, false,
-         [&options](const std::string& value) -> UsageProblem {
-             const auto seed = WholeNumber(value);
-             if (!seed)
-                 return "option '--seed' needs " + kSeedNeeded;
-             options.seed = *seed;
-             return std::nullopt;
-         }},
-        FlagOption("--keep-reversals", options.keepReversals),
-        {{"--quantiles"}, kPercentsNeeded, false,
-         [&options](const std::string& value) -> UsageProblem {
-             if (!ReadPercents(value, options))
-                 return "option '--quantiles' needs " + kPercentsNeeded;
-             return std::nullopt;
-         }},
     };
 }
 
@@ -299,8 +224,8 @@ UsageProblem CheckCombination(const Options& options, const std::vector<std::str
         }
     } else if (options.model.table.ageErrorColumn.empty()) {
         return "an ensemble needs the errors of the tie ages: '--table-age-error COL' with a model read by column";
-    } else if (*std::min_element(options.percents.begin(), options.percents.end()) ==
-               *std::max_element(options.percents.begin(), options.percents.end())) {
+    } else if (const std::vector<double>& percents = options.ensemble.Percents();
+               *std::min_element(percents.begin(), percents.end()) == *std::max_element(percents.begin(), percents.end())) {
         return "option '--quantiles' needs two different percentages for the band's edges";
     }
     if (named("--dpi") && *format != FigureFormat::Png)
@@ -334,6 +259,8 @@ CommandLine PlotCommandLine(Options& options)
         output,
     };
     for (Option& option : PaperOptions(options))
+        all.push_back(std::move(option));
+    for (Option& option : EnsembleOptionList(options.ensemble))
         all.push_back(std::move(option));
     for (Option& option : ModelTableOptionList(options.model))
         all.push_back(std::move(option));
@@ -376,10 +303,11 @@ std::vector<double> BandDepths(const FigureSeries& series)
 // The legend's name of the band, the percentages as typed: "2.5–97.5 % range (1000 members)".
 std::string BandName(const Options& options, std::uint32_t members)
 {
-    const auto low = std::min_element(options.percents.begin(), options.percents.end());
-    const auto high = std::max_element(options.percents.begin(), options.percents.end());
-    const std::string& lowText = options.percentTexts[static_cast<std::size_t>(low - options.percents.begin())];
-    const std::string& highText = options.percentTexts[static_cast<std::size_t>(high - options.percents.begin())];
+    const std::vector<double>& percents = options.ensemble.Percents();
+    const auto low = std::min_element(percents.begin(), percents.end());
+    const auto high = std::max_element(percents.begin(), percents.end());
+    const std::string& lowText = options.ensemble.PercentTexts()[static_cast<std::size_t>(low - percents.begin())];
+    const std::string& highText = options.ensemble.PercentTexts()[static_cast<std::size_t>(high - percents.begin())];
     return lowText + "\u2013" + highText + " % range (" + std::to_string(members) + " members)";
 }
 
@@ -389,41 +317,22 @@ std::string BandName(const Options& options, std::uint32_t members)
 std::optional<QuantileBand> EnsembleBand(const Options& options, const ModelTable& model,
                                          const FigureSeries& series, std::ostream& err)
 {
-    const auto n = static_cast<std::uint32_t>(model.depths.size());
-    for (std::uint32_t r = 0; r < n; ++r) {
-        const double error = model.ageErrors[r];
-        if (!(error >= 0 && error <= std::numeric_limits<double>::max())) {
-            const std::string where = r < model.rowLines.size() ? ":" + std::to_string(model.rowLines[r]) : "";
-            err << "lomarek-plot: " << ShownPath(options.table) << where << ": "
-                << (HasAgeError(model, r) ? "the age error is not a number of 0 or more"
-                                          : "the row has no age error, which an ensemble needs")
-                << "\n";
-            return std::nullopt;
-        }
-    }
-    EnsembleSettings settings;
-    settings.members = options.ensembleSize.value_or(1000);
-    settings.seed = options.seed;
-    settings.reversals = options.keepReversals ? Reversals::Keep : Reversals::Redraw;
-    std::vector<double> members;
-    DrawFailure failure;
-    if (!DrawAgeModels(model.depths.data(), model.ages.front().data(), model.ageErrors.data(), n, settings, members,
-                       &failure)) {
-        err << "lomarek-plot: " << ShownPath(options.table) << ": " << DescribeDrawFailure(failure)
-            << "; --keep-reversals keeps such members\n";
+    const auto members = DrawEnsembleMembers("lomarek-plot", options.table, model, options.ensemble, err);
+    if (!members)
         return std::nullopt;
-    }
-    const EnsembleConverter converter(options.method, Direction::ToAge, model.depths.data(), members.data(), n,
-                                      settings.members, Outside::Reject);
+    const auto n = static_cast<std::uint32_t>(model.depths.size());
+    const EnsembleConverter converter(options.method, Direction::ToAge, model.depths.data(), members->data(), n,
+                                      options.ensemble.Members(), Outside::Reject);
     const std::vector<double> depths = BandDepths(series);
-    const double edges[2] = {*std::min_element(options.percents.begin(), options.percents.end()),
-                             *std::max_element(options.percents.begin(), options.percents.end())};
+    const std::vector<double>& percents = options.ensemble.Percents();
+    const double edges[2] = {*std::min_element(percents.begin(), percents.end()),
+                             *std::max_element(percents.begin(), percents.end())};
     std::vector<double> quantiles(depths.size() * 2);
     std::vector<Coverage> coverage(depths.size());
     converter.Convert(depths.data(), depths.size(), edges, 2, quantiles.data(), coverage.data());
     QuantileBand band;
     band.alongAges = false;
-    band.name = BandName(options, settings.members);
+    band.name = BandName(options, options.ensemble.Members());
     for (std::size_t k = 0; k < depths.size(); ++k) {
         // Every member covers the tie points' span; the band shows no guess beyond it.
         if (coverage[k] != Coverage::All)
