@@ -195,7 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // unreadable cells, or the columns may not have fit.
             const bool stoppedBefore = binary && (status == 2 || err.str().find("first line of the table") != std::string::npos);
             LOMAREK_FUZZ_CHECK(stoppedBefore || status == expected.status);
-            LOMAREK_FUZZ_CHECK(stoppedBefore || (binary ? err.str().ends_with(expected.err) : err.str() == expected.err));
+            // For binary data the lines before the NUL byte may add their
+            // reports between the model's warning and the binary message.
+            const std::size_t lastLine = expected.err.rfind('\n', expected.err.size() - 2) + 1;
+            const bool binaryErr = err.str().starts_with(expected.err.substr(0, lastLine)) &&
+                                   err.str().ends_with(expected.err.substr(lastLine));
+            LOMAREK_FUZZ_CHECK(stoppedBefore || (binary ? binaryErr : err.str() == expected.err));
             // A table that does not fit, or a NUL byte, stops the output before the piece it was found in.
             LOMAREK_FUZZ_CHECK(expected.status == 2 || binary || output.text == expected.output);
         }
