@@ -338,6 +338,30 @@ int ConvertStream(InputStream& input, const std::string& inputName, Converter& c
     return 0;
 }
 
+// The --members file, created before any output; false after a message when
+// it cannot be.
+bool OpenMembersFile(const Options& options, std::unique_ptr<OutputSink>& file, std::ostream& err)
+{
+    if (!options.membersPath)
+        return true;
+    OpenedOutput opened = CreateOutputFile(*options.membersPath);
+    if (!opened.sink) {
+        err << "lomarek-convert: cannot create " << ShownPath(*options.membersPath) << ": " << opened.error << "\n";
+        return false;
+    }
+    file = std::move(opened.sink);
+    return true;
+}
+
+// A failed write of the members file stops the run like the output's.
+bool WriteMembers(const Options& options, OutputSink& file, std::string_view lines, std::ostream& err)
+{
+    if (file.Write(lines))
+        return true;
+    err << "lomarek-convert: cannot write " << ShownPath(*options.membersPath) << ": " << file.ErrorText() << "\n";
+    return false;
+}
+
 // shownInput: the input as a message names it first, "standard input" or its path.
 int ConvertTable(const Options& options, std::vector<SourceModel> models, const EnsembleConverter* ensemble,
                  const std::function<std::uint64_t(std::uint32_t)>& modelLineOf, InputStream& input,
@@ -356,15 +380,8 @@ int ConvertTable(const Options& options, std::vector<SourceModel> models, const 
         err << "lomarek-convert: " + DescribeUnreadable(cell) + "\n";
     };
     std::unique_ptr<OutputSink> membersFile;
-    if (options.membersPath) {
-        OpenedOutput opened = CreateOutputFile(*options.membersPath);
-        if (!opened.sink) {
-            err << "lomarek-convert: cannot create " << ShownPath(*options.membersPath) << ": " << opened.error
-                << "\n";
-            return 1;
-        }
-        membersFile = std::move(opened.sink);
-    }
+    if (!OpenMembersFile(options, membersFile, err))
+        return 1;
     bool membersFailed = false;
     DataTableConverter::EnsembleCells cells;
     if (ensemble) {
@@ -374,11 +391,8 @@ int ConvertTable(const Options& options, std::vector<SourceModel> models, const 
         if (membersFile) {
             cells.memberOutside = tableOptions.outside == OutsideRule::Error ? "error" : tableOptions.missing;
             cells.members = [&](std::string_view lines) {
-                if (!membersFailed && !membersFile->Write(lines)) {
-                    err << "lomarek-convert: cannot write " << ShownPath(*options.membersPath) << ": "
-                        << membersFile->ErrorText() << "\n";
+                if (!membersFailed && !WriteMembers(options, *membersFile, lines, err))
                     membersFailed = true;
-                }
             };
         }
     }
@@ -422,15 +436,8 @@ int ConvertEnsembleList(const Options& options, const EnsembleConverter& convert
                         const std::string& inputName, OutputSink& output, std::ostream& err)
 {
     std::unique_ptr<OutputSink> membersFile;
-    if (options.membersPath) {
-        OpenedOutput opened = CreateOutputFile(*options.membersPath);
-        if (!opened.sink) {
-            err << "lomarek-convert: cannot create " << ShownPath(*options.membersPath) << ": " << opened.error
-                << "\n";
-            return 1;
-        }
-        membersFile = std::move(opened.sink);
-    }
+    if (!OpenMembersFile(options, membersFile, err))
+        return 1;
     const OutsideRule outside = options.outside.value_or(OutsideRule::Error);
     EnsembleListOptions listOptions;
     if (options.ensemble.percents)
@@ -445,9 +452,7 @@ int ConvertEnsembleList(const Options& options, const EnsembleConverter& convert
             failed = WriteFailed(output, err);
             return false;
         }
-        if (membersFile && !membersFile->Write(memberLines)) {
-            err << "lomarek-convert: cannot write " << ShownPath(*options.membersPath) << ": "
-                << membersFile->ErrorText() << "\n";
+        if (membersFile && !WriteMembers(options, *membersFile, memberLines, err)) {
             failed = 1;
             return false;
         }
