@@ -46,7 +46,9 @@ appstreamcli validate --no-net "$work/usr/share/metainfo/example.tessavine.Lomar
 # The figure tool draws without a display.
 printf '0 0\n1 10\n' >"$work/table.txt"
 env -u DISPLAY -u WAYLAND_DISPLAY "$work/usr/bin/lomarek-plot" --table "$work/table.txt" -o "$work/figure.pdf"
-pdfinfo "$work/figure.pdf" | grep -q '^Page size: *350 x 350 pts' || { echo "lomarek-plot wrote no valid PDF" >&2; exit 1; }
+# A paper figure by default: 85 mm a side, with its sans-serif font embedded.
+pdfinfo "$work/figure.pdf" | grep -q '^Page size: *241 x 241 pts' || { echo "lomarek-plot wrote no valid PDF" >&2; exit 1; }
+pdffonts "$work/figure.pdf" | grep -q 'DejaVuSans.* yes ' || { echo "lomarek-plot embedded no font in its PDF" >&2; exit 1; }
 echo "package checked: ${#expected[@]} files, desktop entry and metadata valid, lomarek-plot draws"
 
 python_deb=$(ls "$build"/python3-lomarek_*.deb | head -n 1)
